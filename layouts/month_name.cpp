@@ -1,0 +1,17 @@
+// Routine 5: the full month name, right-aligned, or its first w bytes.
+#include "layouts/frame.h"
+#include "layouts/layouts.h"
+
+namespace kv {
+
+uint32_t KV_CDECL layout_month_name(FormatRequest* request) {
+  Frame f;
+  uint32_t status;
+  if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
+
+  const Name name = name_at(f.area, kNameMonth + cut_to_int(f.month) - 1);
+  place_text(name.text, name.length, f.field, f.width);
+  return frame_close(f);
+}
+
+}  // namespace kv

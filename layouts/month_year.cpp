@@ -1,0 +1,24 @@
+// Routine 6: year, full stop and month abbreviation as stored; four-digit
+// year from width 10 on, two digits below. Written straight into the field,
+// cut at its end.
+#include "layouts/frame.h"
+#include "layouts/layouts.h"
+
+namespace kv {
+
+uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
+  Frame f;
+  uint32_t status;
+  if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
+
+  Composer text{f.field, f.width, 0};
+  if (f.width >= 10)
+    text.number(f.year, 4, 0);
+  else
+    text.number(two_digit_year(f.year), 2, 0);
+  text.byte('.');
+  text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
+  return frame_close(f);
+}
+
+}  // namespace kv

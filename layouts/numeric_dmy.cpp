@@ -1,0 +1,29 @@
+// Routine 9: day, month and year as numbers with fixed marks, d.m.yyyy from
+// width 10 on and d.m.-yy below. Uses no language data.
+#include "layouts/frame.h"
+#include "layouts/layouts.h"
+
+namespace kv {
+
+uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
+  Frame f;
+  uint32_t status;
+  if (!frame_open(request, kSplitsDate, &f, &status)) return status;
+
+  uint8_t local[kLocalTextSize];
+  Composer text{local, kLocalTextSize, 0};
+  text.number(f.day, 2, 0);
+  text.byte('.');
+  text.number(f.month, 2, 0);
+  text.byte('.');
+  if (f.width >= 10) {
+    text.number(f.year, 4, 0);
+  } else {
+    text.byte('-');
+    text.number(two_digit_year(f.year), 2, 2);
+  }
+  place_text(local, text.length, f.field, f.width);
+  return frame_close(f);
+}
+
+}  // namespace kv

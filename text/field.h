@@ -1,0 +1,86 @@
+// Field text primitives: writing numbers and words into fixed-width,
+// blank-padded fields that are never zero-terminated. None of them allocates,
+// calls the host or keeps state.
+#ifndef KESTRVOL_TEXT_FIELD_H
+#define KESTRVOL_TEXT_FIELD_H
+
+#include <stdint.h>
+
+namespace kv {
+
+constexpr uint8_t kBlank = ' ';
+
+// Copies length bytes of text to pos and advances pos. A negative length
+// means a zero-terminated text (a null text then has length 0). The caller
+// guarantees room.
+void append_text(uint8_t*& pos, const uint8_t* text, int32_t length);
+
+// Writes value, cut toward zero to a 32-bit integer, into width places at
+// pos and advances pos by the places used. Mode 2 acts as mode 0; for a value
+// of 0 to 9, modes 0, 2 and 3 drop one place and mode 1 writes a blank in it.
+// A width that the mode reduces below zero uses no places.
+void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode);
+
+// Writes value right-aligned into width bytes: 0, or 0x8000200d and a field
+// of stars when the number does not fit. Width 0 has no room for a digit:
+// nothing is written and the result is 0x8000200d.
+uint32_t int_to_text(int32_t value, uint8_t* field, int32_t width);
+
+// Moves the non-blank content of a field to its left (L), right (R) or
+// centre (C), either case; any other letter moves nothing. Either output may
+// be null. A field of length 0 or less counts as all blank.
+void justify_field(uint8_t* field, int32_t length, char how, int32_t* content_length_out,
+                   int32_t* content_start_out);
+
+// justify_field (field, length, "r", null, null): the last step of every
+// layout.
+void justify_right(uint8_t* field, int32_t length);
+
+// Copies a text into a field and blank-pads it; with a negative
+// destination_length d, writes a zero-terminated text of at most -d - 1
+// bytes. Returns the count copied.
+int32_t copy_padded(const uint8_t* source, int32_t source_length, uint8_t* destination,
+                    int32_t destination_length);
+
+// Replaces every old_byte among the first length bytes by new_byte.
+void replace_byte(uint8_t* field, int32_t length, uint8_t new_byte, uint8_t old_byte);
+
+// Copies count bytes, correct also when the ranges overlap.
+void move_bytes(const uint8_t* source, uint8_t* destination, int32_t count);
+
+void fill_bytes(uint8_t* field, int32_t length, uint8_t byte);
+
+// Places a composed text of length bytes into a field of width w:
+// right-aligned behind blanks when it is shorter, its first w bytes when not.
+void place_text(const uint8_t* text, int32_t length, uint8_t* field, int32_t width);
+
+// Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
+// saturate and a not-a-number gives 0; every caller passes values well
+// inside the range, so this only keeps the conversion defined.
+inline int32_t cut_to_int(double value) {
+  if (value != value) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(value);
+}
+
+// A double cut toward zero to a whole number, without a library call.
+// Values of 2^52 and more are whole already (and NaN and infinities pass
+// through). Relies on strict IEEE double arithmetic (SSE2 in both builds).
+inline double cut_toward_zero(double value) {
+  const double two_52 = 4503599627370496.0;
+  const double magnitude = __builtin_fabs(value);
+  if (!(magnitude < two_52)) return value;
+  double whole = (magnitude + two_52) - two_52;  // rounded to nearest
+  if (whole > magnitude) whole -= 1.0;
+  return __builtin_copysign(whole, value);
+}
+
+// Remainder of a truncated division: the sign of the value.
+inline double remainder_of(double value, double divisor) {
+  return value - cut_toward_zero(value / divisor) * divisor;
+}
+
+}  // namespace kv
+
+#endif
