@@ -151,14 +151,18 @@ class Host {
 
   // Pools: every block is zeroed and recorded. fail_pool_after(pool, n) lets
   // the next n allocations of that pool succeed and the ones after fail; a
-  // negative n never fails (the default).
+  // negative n never fails (the default). A failed allocation is recorded
+  // with a null block. Blocks live until the Host dies, also after
+  // clear_allocations().
   void fail_pool_after(int pool, int n);
   const std::vector<Allocation>& allocations() const;
   void clear_allocations();
 
   // host_fatal: recorded; then the host's fatal handler runs. The default
   // handler prints one line on standard error and ends the process with
-  // status 70. Tests install one that unwinds with longjmp.
+  // status 70. Tests install one that unwinds with longjmp; a handler that
+  // returns is followed by the default end, since host_fatal never returns
+  // to the module.
   using FatalHandler = void (*)(int32_t code, int32_t detail);
   void set_fatal_handler(FatalHandler handler);
   const std::vector<FatalCall>& fatal_calls() const;

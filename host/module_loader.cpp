@@ -1,0 +1,177 @@
+// Loading the module from its file and reaching its handler.
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace kvhost {
+
+const char* const kFormatNames[kv::kFormatCount] = {
+    "HUNDFDD", "HUNDFDE", "HUNDFDN", "HUNDFWDX", "HUNDFWKX",
+    "HUNDFMN", "HUNDFMY", "HUNDFDT", "HUNDFDWN",
+};
+
+int format_index(const std::string& name) {
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    if (name == kFormatNames[k]) return k;
+  }
+  return -1;
+}
+
+namespace {
+
+const char kImageTag[] = "QVX_Image_Information=";
+
+bool fail(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+// The tag: the text, then zero bytes to the end of its 24 bytes.
+bool tag_matches(const char (&tag)[24]) {
+  const size_t length = sizeof kImageTag - 1;
+  if (std::memcmp(tag, kImageTag, length) != 0) return false;
+  for (size_t i = length; i < sizeof tag; ++i) {
+    if (tag[i] != 0) return false;
+  }
+  return true;
+}
+
+#ifdef _WIN32
+const char kModuleFile[] = "kestrvol.dll";
+const char kSeparator = '\\';
+
+std::string system_error(DWORD code) {
+  char text[512] = {0};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) --n;
+  std::string message(text, n);
+  return "error " + std::to_string(code) + (message.empty() ? "" : " (" + message + ")");
+}
+
+std::string executable_path() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return std::string();
+    if (n < path.size()) return path.substr(0, n);
+    path.resize(path.size() * 2);  // the name was cut: try a larger buffer
+  }
+}
+#else
+const char kModuleFile[] = "kestrvol.so";
+const char kSeparator = '/';
+
+std::string executable_path() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < path.size()) return path.substr(0, static_cast<size_t>(n));
+    path.resize(path.size() * 2);
+  }
+}
+#endif
+
+}  // namespace
+
+Module::~Module() {
+  if (library_ == nullptr) return;
+#ifdef _WIN32
+  FreeLibrary(static_cast<HMODULE>(library_));
+#else
+  dlclose(library_);
+#endif
+}
+
+bool Module::load(const std::string& path, std::string* error) {
+  if (library_ != nullptr) return fail(error, "a module is already loaded");
+#ifdef _WIN32
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (library == nullptr) return fail(error, "cannot load " + path + ": " + system_error(GetLastError()));
+  FARPROC entry = GetProcAddress(library, "mcn_main");
+  if (entry == nullptr) {
+    FreeLibrary(library);
+    return fail(error, path + ": the library has no export mcn_main");
+  }
+  mcn_main_ = reinterpret_cast<kv::McnMainFn>(reinterpret_cast<void*>(entry));
+#else
+  // A bare file name would make dlopen search the library path instead of
+  // the current folder.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    std::string text = reason != nullptr ? reason : "unknown error";
+    if (text.compare(0, file.size() + 2, file + ": ") == 0) text = text.substr(file.size() + 2);
+    return fail(error, "cannot load " + path + ": " + text);
+  }
+  void* entry = dlsym(library, "mcn_main");
+  if (entry == nullptr) {
+    dlclose(library);
+    return fail(error, path + ": the library has no export mcn_main");
+  }
+  mcn_main_ = reinterpret_cast<kv::McnMainFn>(entry);
+#endif
+  library_ = library;
+  return true;
+}
+
+kv::ImageInformation* Module::start(Host& host) { return start(host, nullptr); }
+
+kv::ImageInformation* Module::start(Host& host, std::string* error) {
+  image_ = nullptr;
+  handler_ = nullptr;
+  if (mcn_main_ == nullptr) {
+    fail(error, "no module is loaded");
+    return nullptr;
+  }
+  host.activate();
+  kv::ImageInformation* image = mcn_main_(host.context(), 0);
+  const char* reason = nullptr;
+  if (image == nullptr) {
+    reason = "mcn_main returned no image information";
+  } else if (!tag_matches(image->tag)) {
+    reason = "the image information has a wrong tag";
+  } else if (image->magic != kv::kImageMagic) {
+    reason = "the image information has a wrong magic number";
+  } else if (image->module_list == nullptr || image->module_list[0] == nullptr) {
+    reason = "the image information lists no module";
+  } else if (image->module_list[0]->handler == nullptr) {
+    reason = "the module descriptor has no handler";
+  }
+  if (reason != nullptr) {
+    fail(error, reason);
+    return nullptr;
+  }
+  image_ = image;
+  handler_ = image->module_list[0]->handler;
+  return image_;
+}
+
+kv::FormatCatalogue* Module::catalogue() const {
+  return handler_ != nullptr ? static_cast<kv::FormatCatalogue*>(handler_(1)) : nullptr;
+}
+
+kv::RoutineList* Module::routine_list() const {
+  return handler_ != nullptr ? static_cast<kv::RoutineList*>(handler_(2)) : nullptr;
+}
+
+std::string default_module_path() {
+  const char* chosen = std::getenv("KESTRVOL_MODULE");
+  if (chosen != nullptr && chosen[0] != '\0') return chosen;
+  const std::string program = executable_path();
+  const size_t cut = program.find_last_of("/\\");
+  if (cut == std::string::npos) return kModuleFile;
+  return program.substr(0, cut) + kSeparator + ".." + kSeparator + kModuleFile;
+}
+
+}  // namespace kvhost
