@@ -97,11 +97,19 @@ wineprefix:
 	  { cat "$(BUILD)/wineprefix.log"; exit 1; }; \
 	fi
 
-# The Windows build's cases, run by Windows programs under Wine against
-# build/win32/kestrvol.dll (found next to the program's folder).
+# The Windows build's tests, run as Windows programs under Wine against
+# build/win32/kestrvol.dll (found next to the programs' folder): every
+# GoogleTest program of the build, then the case runner on every case file.
 test-windows: wineprefix
-	@echo "wine: $$(wine --version) runs $(WINDOWS)/bin/case_runner.exe against $(WINDOWS)/kestrvol.dll"
-	env -u KESTRVOL_MODULE timeout 600 wine $(WINDOWS)/bin/case_runner.exe .
+	@echo "wine: $$(wine --version) runs the programs of $(WINDOWS)/bin against $(WINDOWS)/kestrvol.dll"
+	@status=0; \
+	for t in $(WINDOWS)/bin/*_test.exe; do \
+	  echo "wine: $$t"; \
+	  env -u KESTRVOL_MODULE timeout 600 wine $$t --gtest_brief=1 || status=1; \
+	done; \
+	echo "wine: $(WINDOWS)/bin/case_runner.exe"; \
+	env -u KESTRVOL_MODULE timeout 600 wine $(WINDOWS)/bin/case_runner.exe . || status=1; \
+	exit $$status
 
 artefacts:
 	bash tests/check_artefacts.sh $(NATIVE)/kestrvol.so $(WINDOWS)/kestrvol.dll
@@ -124,8 +132,8 @@ check:
 	step "windows build (MinGW i686)" $(MAKE) --no-print-directory build-win32 && windows=1; \
 	if [ $$native = 1 ]; then step "native tests (ctest)" $(MAKE) --no-print-directory test-native; \
 	else skip "native tests (ctest)" "the native build failed"; fi; \
-	if [ $$windows = 1 ]; then step "windows cases under Wine" $(MAKE) --no-print-directory test-windows; \
-	else skip "windows cases under Wine" "the windows build failed"; fi; \
+	if [ $$windows = 1 ]; then step "windows tests under Wine" $(MAKE) --no-print-directory test-windows; \
+	else skip "windows tests under Wine" "the windows build failed"; fi; \
 	if [ $$native = 1 ] && [ $$windows = 1 ]; then step "artefacts" $(MAKE) --no-print-directory artefacts; \
 	else skip "artefacts" "a build failed"; fi; \
 	echo; \
