@@ -60,6 +60,16 @@ else
   else
     ok "$dll imports nothing (no DLL named, import directory empty)"
   fi
+  # The library's entry point answers 1 and does nothing else: its first
+  # two instructions are "mov $0x1,%eax" and "ret $0xc" (three arguments).
+  start=$(sed -n 's/^start address 0x//p' <<<"$header")
+  entry=$("$pe_objdump" -d --start-address=0x$start --stop-address=$(printf 0x%x $((16#$start + 8))) "$dll" 2>&1 |
+    grep -E '^ *[0-9a-f]+:' | awk -F'\t' '{print $3}' | head -n 2 | tr -s ' ' | tr '\n' ';')
+  if [ "$entry" = "mov \$0x1,%eax;ret \$0xc;" ]; then
+    ok "$dll entry point returns 1 and does nothing else"
+  else
+    fail "$dll entry point begins: $entry"
+  fi
 fi
 
 # --- Linux library ---------------------------------------------------------
