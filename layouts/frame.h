@@ -66,6 +66,14 @@ struct Composer {
   void name(const Name& n) { bytes(n.text, n.length); }
   // The number writer, bounded.
   void number(double value, int32_t width, int32_t mode);
+  // The year in four places, or its last two digits in two places; both
+  // without leading zeros (a year ending in 00 to 09 takes one place).
+  void year(double value, bool four_digits) {
+    if (four_digits)
+      number(value, 4, 0);
+    else
+      number(two_digit_year(value), 2, 0);
+  }
   // A month abbreviation: its first byte as stored, every further byte
   // through the host's character mapping table. An empty abbreviation
   // writes nothing.

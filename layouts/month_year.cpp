@@ -12,10 +12,7 @@ uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
   if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
 
   Composer text{f.field, f.width, 0};
-  if (f.width >= 10)
-    text.number(f.year, 4, 0);
-  else
-    text.number(two_digit_year(f.year), 2, 0);
+  text.year(f.year, f.width >= 10);
   text.byte('.');
   text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
   return frame_close(f);

@@ -16,12 +16,8 @@ uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
   text.byte('.');
   text.number(f.month, 2, 0);
   text.byte('.');
-  if (f.width >= 10) {
-    text.number(f.year, 4, 0);
-  } else {
-    text.byte('-');
-    text.number(two_digit_year(f.year), 2, 2);
-  }
+  if (f.width < 10) text.byte('-');
+  text.year(f.year, f.width >= 10);
   place_text(local, text.length, f.field, f.width);
   return frame_close(f);
 }

@@ -26,11 +26,8 @@ uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
   if (w <= 5) {
     text.number(f.day, 2, 2);
   } else if (w <= 11) {
-    if (w == 11) {
-      text.number(f.year, 4, 0);
-      text.byte(separator);
-    } else if (w >= 9) {
-      text.number(two_digit_year(f.year), 2, 0);
+    if (w >= 9) {
+      text.year(f.year, w == 11);
       text.byte(separator);
     }
     text.number(f.month, 2, 0);
