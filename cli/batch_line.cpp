@@ -1,0 +1,142 @@
+#include "cli/batch_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+
+namespace kvcli {
+
+namespace {
+
+struct Field {
+  const char* start;
+  size_t length;
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+// The field for a reason: quoted, long ones shortened, control bytes shown
+// as "?" so that the reason stays one line.
+std::string quoted(const Field& f) {
+  constexpr size_t kShown = 40;
+  std::string out = "\"";
+  const size_t n = f.length < kShown ? f.length : kShown;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(f.start[i]);
+    out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+  }
+  if (f.length > kShown) out += "...";
+  return out + "\"";
+}
+
+// An optionally signed decimal integer that fits 32 bits.
+bool parse_int32(const Field& f, int64_t low, int64_t high, int32_t* out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < f.length && (f.start[i] == '-' || f.start[i] == '+')) negative = f.start[i++] == '-';
+  if (i == f.length) return false;
+  int64_t value = 0;
+  for (; i < f.length; ++i) {
+    const char c = f.start[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 4294967296LL) return false;
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool is_int(const Field& f) {
+  size_t i = 0;
+  if (i < f.length && (f.start[i] == '-' || f.start[i] == '+')) ++i;
+  if (i == f.length) return false;
+  for (; i < f.length; ++i) {
+    if (f.start[i] < '0' || f.start[i] > '9') return false;
+  }
+  return true;
+}
+
+int find_format(const Field& f) {
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    const char* name = kvhost::kFormatNames[k];
+    if (std::strlen(name) == f.length && std::memcmp(name, f.start, f.length) == 0) return k;
+  }
+  return -1;
+}
+
+// strtod on the whole field: it must read every byte. The field is copied
+// so that strtod sees a zero byte at its end and nothing beyond.
+bool parse_double(const Field& f, double* out) {
+  char small[128];
+  std::string large;
+  char* text = small;
+  if (f.length >= sizeof small) {
+    large.assign(f.start, f.length);
+    text = &large[0];
+  } else {
+    std::memcpy(small, f.start, f.length);
+    small[f.length] = '\0';
+  }
+  if (std::memchr(text, '\0', f.length) != nullptr) return false;
+  char* end = nullptr;
+  *out = std::strtod(text, &end);
+  return end != text && static_cast<size_t>(end - text) == f.length;
+}
+
+}  // namespace
+
+bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason) {
+  if (length > 0 && line[length - 1] == '\r') --length;
+  Field fields[5];
+  int count = 0;
+  size_t i = 0;
+  while (i < length && count < 5) {
+    while (i < length && is_space(line[i])) ++i;
+    if (i == length) break;
+    const size_t start = i;
+    while (i < length && !is_space(line[i])) ++i;
+    fields[count++] = Field{line + start, i - start};
+  }
+  if (count == 0) {
+    *reason = "empty line; expected FORMAT WIDTH DECIMALS VALUE";
+    return false;
+  }
+  if (count < 4) {
+    *reason = "expected FORMAT WIDTH DECIMALS VALUE, got " + std::to_string(count) +
+              (count == 1 ? " field" : " fields");
+    return false;
+  }
+  if (count > 4) {
+    *reason = "extra text after VALUE: " + quoted(fields[4]);
+    return false;
+  }
+  const int format = find_format(fields[0]);
+  if (format < 0) {
+    *reason = "unknown format " + quoted(fields[0]);
+    return false;
+  }
+  int32_t width = 0;
+  if (!parse_int32(fields[1], 1, kBatchMaxWidth, &width)) {
+    *reason = is_int(fields[1]) ? "width " + quoted(fields[1]) + " outside 1 to 1000"
+                                : "width " + quoted(fields[1]) + " is not an integer";
+    return false;
+  }
+  int32_t decimals = 0;
+  if (!parse_int32(fields[2], INT32_MIN, INT32_MAX, &decimals)) {
+    *reason = is_int(fields[2]) ? "decimals " + quoted(fields[2]) + " do not fit 32 bits"
+                                : "decimals " + quoted(fields[2]) + " is not an integer";
+    return false;
+  }
+  double value = 0;
+  if (!parse_double(fields[3], &value)) {
+    *reason = "unreadable number " + quoted(fields[3]);
+    return false;
+  }
+  *out = BatchRequest{format, width, decimals, value};
+  return true;
+}
+
+}  // namespace kvcli

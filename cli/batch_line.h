@@ -1,0 +1,35 @@
+// One request line of kestrvol batch: FORMAT WIDTH DECIMALS VALUE.
+//
+// Fields are separated by blanks or tabs (any number); blanks and tabs may
+// also lead and trail, and a "\r" at the end of the line is dropped. FORMAT
+// is a catalogue name (HUNDFDD ...), WIDTH an integer from 1 to 1000,
+// DECIMALS an integer that fits 32 bits (the routine decides what it does
+// with it), VALUE a number as C's strtod reads the whole field ("nan", "inf"
+// and "-inf" included).
+#ifndef KESTRVOL_CLI_BATCH_LINE_H
+#define KESTRVOL_CLI_BATCH_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kvcli {
+
+constexpr int32_t kBatchMaxWidth = 1000;
+
+struct BatchRequest {
+  int format;  // catalogue index, 0 to 8
+  int32_t width;
+  int32_t decimals;
+  double value;
+};
+
+// Parses one line, given without its "\n". Answers true with *out filled,
+// or false with *reason set to a one-line reason (no line number). Reads
+// exactly `length` bytes; the line need not end in a zero byte, and zero
+// bytes inside it are ordinary bytes.
+bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason);
+
+}  // namespace kvcli
+
+#endif

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The kestrvol tool on both builds: the same commands with the Linux tool
+# and with the Windows tool under Wine must give byte-identical standard
+# output and standard error and the same exit status.
+#
+# usage: tests/cli_cross.sh [NATIVE_TOOL [WINDOWS_TOOL]]
+#   defaults: build/native/bin/kestrvol and build/win32/bin/kestrvol.exe,
+#   run from the source root (the commands name files relative to it).
+#   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller.
+set -u
+if [ "${1:-}" = "--help" ]; then
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  exit 0
+fi
+cd "$(dirname "$0")/.." || exit 2
+native=${1:-build/native/bin/kestrvol}
+windows=${2:-build/win32/bin/kestrvol.exe}
+for tool in "$native" "$windows"; do
+  [ -f "$tool" ] || { echo "cli-cross: $tool is not built"; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A few hundred batch requests: every format at widths 1 to 40 on a handful
+# of values (ends of the date range, before 1960, fractions of a second,
+# missing values), then bad lines among good ones.
+values=(16238 -40833 18535.5 -138054 6589335 -138054.5 6589335.5 nan inf -inf -0.5 2.9)
+seconds=(1402993805.25 -1 0 1600245005.9996 86399.5 -11927952000 569722521599.5 nan)
+{
+  for format in HUNDFDD HUNDFDE HUNDFDN HUNDFWDX HUNDFWKX HUNDFMN HUNDFMY HUNDFDWN; do
+    for w in 1 2 5 9 10 12 14 16 20 27 28 31 40; do
+      for v in "${values[@]}"; do echo "$format $w 0 $v"; done
+    done
+  done
+  for w in 12 14 17 20 21 22 25 30 40 1000; do
+    for d in 0 2 6; do
+      for v in "${seconds[@]}"; do echo "HUNDFDT $w $d $v"; done
+    done
+  done
+  printf 'HUNDFXX 10 0 1\nHUNDFDD 0 0 1\nHUNDFDD 10 0 x\n\nHUNDFDD 10 0 16238 extra\n'
+  printf 'HUNDFDD\t11\t0\t16238\r\nHUNDFDD 11 0 1e400\nHUNDFDD 11 0 0x1p4\n'
+} > "$work/requests.txt"
+
+commands=(
+  "show 2004-06-16 1848-03-15 2010-09-30T08:30:05.25 1999-12-31T23:59:59.9996 @nan @-inf @-138054 @6589335 1582-01-07 20000-12-26"
+  "show --widths all 2010-09-16T08:30:05.123456"
+  "show --widths all --highest-language 12 --decimals 3 2004-06-16T23:59:59.9996"
+  "show --raw --double-byte --widths all --format HUNDFWKX 2004-06-16"
+  "show --messages tests/data/broken.msg --highest-language 0 2004-06-16"
+  "catalogue"
+  "catalogue --highest-language 0"
+  "catalogue --double-byte"
+  "catalogue --messages tests/data/broken.msg"
+  "check data/languages.msg"
+  "check tests/data/broken.msg"
+  "check tests/data/broken.msg --double-byte --raw"
+  "batch|$work/requests.txt"
+  "batch --highest-language 12|$work/requests.txt"
+  "batch --messages tests/data/broken.msg --highest-language 0|$work/requests.txt"
+  "show --frobnicate 2004-06-16"
+  "show 2004-02-30"
+  "check nonexistent.msg"
+  "batch --messages nonexistent.msg"
+  "--help"
+  "show --help"
+  "catalogue --help"
+  "check --help"
+  "batch --help"
+)
+
+passed=0
+failed=0
+for entry in "${commands[@]}"; do
+  args=${entry%%|*}
+  input=/dev/null
+  [ "$entry" != "$args" ] && input=${entry#*|}
+  read -r -a argv <<< "$args"
+  "$native" "${argv[@]}" < "$input" > "$work/n.out" 2> "$work/n.err"
+  n_status=$?
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" "${argv[@]}" < "$input" \
+    > "$work/w.out" 2> "$work/w.err"
+  w_status=$?
+  if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
+     [ "$n_status" = "$w_status" ]; then
+    passed=$((passed + 1))
+    echo "ok: kestrvol $args (exit $n_status, $(wc -l < "$work/n.out") lines)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL: kestrvol $args: exit $n_status and $w_status"
+    diff "$work/n.out" "$work/w.out" | head -n 6
+    diff "$work/n.err" "$work/w.err" | head -n 4
+  fi
+done
+echo "cli-cross: $passed passed, $failed failed"
+[ "$failed" = 0 ]
