@@ -67,6 +67,7 @@ WorkArea* set_up() {
     if (!block) return nullptr;
     word = block;
     static_cast<WorkArea*>(block)->loaded_language = -1;
+    clear_names(static_cast<WorkArea*>(block));
   }
   WorkArea* area = static_cast<WorkArea*>(word);
   if (load_language(kOwnLanguage, area) != 0) {
@@ -105,24 +106,6 @@ void fill_descriptors(WorkArea* area) {
 }
 
 }  // namespace
-
-HostTaskEnvironment* current_environment() {
-  if (!g_host) return nullptr;
-  HostTask* task = host_current_task();
-  if (!task)
-    task = g_host->current_task_holder ? *g_host->current_task_holder
-           : g_host->main_task         ? g_host->main_task->main_stand_in
-                                       : nullptr;
-  if (task == reinterpret_cast<HostTask*>(1)) task = g_host->main_task;
-  if (!task || !task->link) return nullptr;
-  return task->link->environment;
-}
-
-WorkArea* current_work_area() {
-  HostTaskEnvironment* environment = current_environment();
-  if (!environment || !environment->module_slot) return nullptr;
-  return static_cast<WorkArea*>(environment->module_slot->words[kWorkAreaWord]);
-}
 
 extern "C" void* KV_CDECL module_handler(int32_t type) {
   WorkArea* area = set_up();

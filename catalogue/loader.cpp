@@ -112,7 +112,7 @@ int32_t load_rows(int32_t base, WorkArea* area) {
 // given and every later name are empty rather than shifted onto the wrong
 // entries. The text always ends in a zero byte, and names the walk does not
 // reach (fewer than 45 in the messages) are empty names on that byte.
-int32_t load_names(int32_t base, WorkArea* area) {
+int32_t copy_names(int32_t base, WorkArea* area) {
   uint8_t* names = area->name_text;
   area->name_index[0] = names;
   int32_t used = 0;  // bytes of the name messages and their zero bytes
@@ -156,7 +156,20 @@ int32_t load_names(int32_t base, WorkArea* area) {
   return 0;
 }
 
+// A lookup that fails midway leaves the name text half rewritten, so the old
+// index would no longer describe it: the table is emptied instead.
+int32_t load_names(int32_t base, WorkArea* area) {
+  if (copy_names(base, area) == 0) return 0;
+  clear_names(area);
+  return 1;
+}
+
 }  // namespace
+
+void clear_names(WorkArea* area) {
+  area->name_text[0] = 0;
+  for (int k = 0; k < kNameCount; ++k) area->name_index[k] = area->name_text;
+}
 
 int32_t load_language(int32_t language, WorkArea* area) {
   const HostLocale* locale = find_locale();
