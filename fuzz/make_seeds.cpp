@@ -1,0 +1,145 @@
+// Writes the seed corpora of the three fuzz targets from the tree's own
+// data: the messages files of data/ and tests/data/ and the cases of
+// tests/cases/*.cases.
+//
+//   make_seeds ROOT OUT   writes OUT/language, OUT/request and OUT/parsers
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/host.h"
+#include "tests/case_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<fs::path> files_in(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file() && entry.path().extension() == extension)
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Host settings and failing lookups the language seeds start from: byte 0
+// and byte 1 of the language target's input.
+const uint8_t kLanguageSettings[][2] = {
+    {0x00, 0}, {0x01, 0}, {0x02, 0}, {0x04, 3}, {0x0c, 0}, {0x04, 12}, {0x1c, 16}, {0x20, 0},
+};
+
+int language_seeds(const std::vector<fs::path>& messages_files, const fs::path& out) {
+  int n = 0;
+  for (const auto& file : messages_files) {
+    kvhost::MessageTable table;
+    std::string error;
+    if (!kvhost::load_messages_file(file.string(), &table, &error)) {
+      std::fprintf(stderr, "make_seeds: %s\n", error.c_str());
+      continue;
+    }
+    for (int language = 0; language <= 13; ++language) {
+      std::string messages;
+      bool any = false;
+      for (int i = 0; i < 17; ++i) {
+        auto found = table.find(39 + 17 * language + i);
+        if (found != table.end()) any = true;
+        messages += (i ? "\n" : "") + (found != table.end() ? found->second : std::string());
+      }
+      if (!any) continue;
+      for (const auto& s : kLanguageSettings) {
+        const std::string seed = std::string(reinterpret_cast<const char*>(s), 2) + messages;
+        write_file(out / ("seed-" + std::to_string(n++)), seed);
+      }
+    }
+  }
+  return n;
+}
+
+template <typename T>
+void put(std::string& bytes, T v) {
+  bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+int request_and_batch_seeds(const std::vector<fs::path>& case_files, const fs::path& requests,
+                            const fs::path& parsers, int parser_seeds) {
+  int n = 0;
+  for (const auto& file : case_files) {
+    kvtest::CaseFile cases;
+    std::string error;
+    if (!kvtest::load_case_file(file.string(), file.filename().string(), &cases, &error)) {
+      std::fprintf(stderr, "make_seeds: %s\n", error.c_str());
+      continue;
+    }
+    std::string batch;
+    for (const auto& block : cases.blocks) {
+      const uint8_t setting = block.settings.split_fails               ? 3
+                              : block.settings.highest_language < 13   ? 2
+                              : block.settings.double_byte             ? 1
+                                                                       : 0;
+      for (const auto& c : block.cases) {
+        std::string seed;
+        put<uint8_t>(seed, setting);
+        put<uint8_t>(seed, static_cast<uint8_t>(c.format));
+        put<int16_t>(seed, static_cast<int16_t>(c.width));
+        put<int32_t>(seed, c.decimals);
+        put<uint64_t>(seed, c.value_bits);
+        write_file(requests / ("seed-" + std::to_string(n++)), seed);
+        double value;
+        std::memcpy(&value, &c.value_bits, sizeof value);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %d %d %.17g\n", kvhost::kFormatNames[c.format],
+                      static_cast<int>(c.width), static_cast<int>(c.decimals), value);
+        batch += line;
+      }
+    }
+    write_file(parsers / ("seed-" + std::to_string(parser_seeds++)), batch);
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strcmp(argv[1], "--help") == 0) {
+    std::fprintf(stderr, "usage: make_seeds ROOT OUT\n"
+                         "writes the seed corpora OUT/language, OUT/request and OUT/parsers\n");
+    return argc == 2 ? 0 : 2;
+  }
+  const fs::path root = argv[1], out = argv[2];
+  for (const char* target : {"language", "request", "parsers"}) {
+    fs::remove_all(out / target);
+    fs::create_directories(out / target);
+  }
+  std::vector<fs::path> messages_files = files_in(root / "data", ".msg");
+  for (const auto& f : files_in(root / "tests" / "data", ".msg")) messages_files.push_back(f);
+  int parser_seeds = 0;
+  for (const auto& f : messages_files)
+    write_file(out / "parsers" / ("seed-" + std::to_string(parser_seeds++)), read_file(f));
+  const int languages = language_seeds(messages_files, out / "language");
+  const auto case_files = files_in(root / "tests" / "cases", ".cases");
+  const int requests =
+      request_and_batch_seeds(case_files, out / "request", out / "parsers", parser_seeds);
+  std::printf("make_seeds: %d language seeds, %d request seeds, %zu parser seeds\n", languages,
+              requests, messages_files.size() + case_files.size());
+  return 0;
+}

@@ -1,0 +1,50 @@
+// The checks behind the fuzz targets. Each takes one input, runs it against
+// the module (loaded from its file through the replacement host) or against
+// a parser, and answers an empty string when every property held, or one
+// line saying what broke. The libFuzzer programs abort on a non-empty
+// answer; tests/fuzz_regression_test.cpp runs every input that ever failed
+// through the same checks in the ordinary builds.
+#ifndef KESTRVOL_FUZZ_TARGETS_H
+#define KESTRVOL_FUZZ_TARGETS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "catalogue/work_area.h"
+#include "host/host.h"
+
+namespace kvfuzz {
+
+// Loads the module once per process (default_module_path()); false with a
+// reason when it cannot be loaded.
+bool load_module(std::string* error);
+kvhost::Module& module();
+
+// Target 1: the input is the seventeen messages of one language plus host
+// settings (see language_target.cpp for the layout of the input).
+std::string check_language(const uint8_t* data, size_t size);
+
+// Target 2: the bundled languages, one request chosen by the input.
+std::string check_request(const uint8_t* data, size_t size);
+
+// Target 3: the messages-file parser and the batch-line parser.
+std::string check_parsers(const uint8_t* data, size_t size);
+
+// One layout call into a field with guard bytes on both sides; answers what
+// broke, or an empty string. Checks: no guard byte changed, result_length
+// is the width (0 for widths below 1), the status is one the module
+// documents, and the value is bitwise the same after the call.
+std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
+                         uint64_t value_bits);
+
+// Every name index entry 0 to 44 of the area lies inside the name text and
+// its name ends inside it; empty when so.
+std::string check_name_text(const kv::WorkArea* area);
+
+// The WorkArea of environment 0 of a host, or null.
+kv::WorkArea* work_area(kvhost::Host& host, int environment = 0);
+
+}  // namespace kvfuzz
+
+#endif

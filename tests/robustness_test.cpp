@@ -1,0 +1,469 @@
+// Hostile host answers: pools that give nothing, a message service that
+// fails on any one message, a host that cannot split dates, a current-task
+// answer of 1, layout calls before any catalogue call, a second mcn_main
+// with a new context. Whatever the host answers, every layout call writes
+// inside its field, answers a documented status and leaves the value as it
+// was; the name index stays inside the name text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogue/work_area.h"
+#include "host/host.h"
+#include "tests/language_fixture.h"
+
+namespace {
+
+using kvtest::Language;
+using kvtest::sample_language;
+
+constexpr uint32_t kOk = 0, kOutOfRange = 0x8001d815, kSplitFailed = 0x8001d814,
+                   kNotServed = 0x8001d816;
+constexpr int kGuard = 16;
+constexpr uint8_t kGuardByte = 0xA5;
+
+void* g_fatal_jump[5];
+void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
+
+// What one layout call gave.
+struct Call {
+  uint32_t status = 0;
+  std::string field;
+  int32_t result_length = 0;
+  std::string fault;  // empty when the call stayed in its field and kept the value
+
+  bool operator==(const Call& o) const {
+    return status == o.status && field == o.field && result_length == o.result_length &&
+           fault == o.fault;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Call& c) {
+  return os << "status " << std::hex << c.status << std::dec << " [" << c.field << "] length "
+            << c.result_length << (c.fault.empty() ? "" : " FAULT ") << c.fault;
+}
+
+Call call(kv::LayoutRoutine routine, int32_t width, double value, int32_t decimals = 2) {
+  const int32_t room = width > 0 ? width : 0;
+  std::vector<uint8_t> buffer(kGuard + room + kGuard, kGuardByte);
+  uint8_t* field = buffer.data() + kGuard;
+  double v = value;
+  kv::FormatRequest request{};
+  request.width = width;
+  request.decimals = decimals;
+  request.value = &v;
+  request.output = field;
+  request.output_size = width;
+  Call c;
+  c.status = routine(&request);
+  c.field.assign(reinterpret_cast<char*>(field), room);
+  c.result_length = request.result_length;
+  for (int i = 0; i < kGuard; ++i) {
+    if (buffer[i] != kGuardByte || field[room + i] != kGuardByte) c.fault = "wrote outside";
+  }
+  if (std::memcmp(&v, &value, sizeof v) != 0) c.fault += " changed the value";
+  if (c.status != kOk && c.status != kOutOfRange && c.status != kSplitFailed &&
+      c.status != kNotServed)
+    c.fault += " undocumented status";
+  return c;
+}
+
+kv::WorkArea* work_area(kvhost::Host& host, int environment = 0) {
+  kv::ModuleSlot* slot = host.environment(environment)->module_slot;
+  return slot ? static_cast<kv::WorkArea*>(slot->words[kv::kWorkAreaWord]) : nullptr;
+}
+
+// Empty when every name index entry and its name lie inside the name text.
+std::string name_text_fault(const kv::WorkArea* area) {
+  const uint8_t* begin = area->name_text;
+  const uint8_t* end = begin + kv::kNameTextSize;
+  for (int k = 0; k < kv::kNameCount; ++k) {
+    const uint8_t* p = area->name_index[k];
+    if (p < begin || p >= end) return "entry " + std::to_string(k) + " outside the name text";
+    if (p + 1 + p[0] > end) return "name " + std::to_string(k) + " ends past the name text";
+  }
+  return "";
+}
+
+std::vector<std::string> names(const kv::WorkArea* area) {
+  std::vector<std::string> out;
+  for (int k = 0; k < kv::kNameCount; ++k) {
+    const uint8_t* p = area->name_index[k];
+    out.emplace_back(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+  return out;
+}
+
+// Day counts and second counts every sweep formats: in range, both limits,
+// out of range, missing.
+const double kValues[] = {16238.0, -138054.0, 6589335.0, 6589335.5,
+                          16238.0 * 86400 + 45296.25, 1e300, kvhost::Host::missing_value()};
+
+class RobustnessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(module_.load(kvhost::default_module_path(), &error)) << error;
+    lang13_ = sample_language("h");
+    lang0_ = sample_language("e", 1);  // routines 1 to 9 and 0: routine 9 is served too
+  }
+
+  // A host with both languages; the test changes it before start().
+  void make_host(kvhost::Host& host) {
+    kvhost::MessageTable table;
+    lang13_.add_to(table, 13);
+    lang0_.add_to(table, 0);
+    host.set_messages(table);
+  }
+
+  // Starts the module on the host and answers its routine list (null when
+  // the catalogue calls failed).
+  kv::RoutineList* start(kvhost::Host& host) {
+    host.activate();
+    if (!module_.start(host)) return nullptr;
+    module_.handler()(1);
+    return static_cast<kv::RoutineList*>(module_.handler()(2));
+  }
+
+  // Every format at widths -1 to 40 on every value.
+  std::vector<Call> sweep(const kv::RoutineList* list) {
+    std::vector<Call> calls;
+    for (int k = 0; k < kv::kFormatCount; ++k)
+      for (int32_t w = -1; w <= 40; ++w)
+        for (double v : kValues) calls.push_back(call(list->routines[k + 1], w, v));
+    return calls;
+  }
+
+  static void expect_sound(const std::vector<Call>& calls) {
+    for (const Call& c : calls) {
+      ASSERT_EQ(c.fault, "") << c;
+      ASSERT_EQ(c.result_length, static_cast<int32_t>(c.field.size())) << c;
+    }
+  }
+
+  kvhost::Module module_;
+  Language lang13_, lang0_;
+};
+
+// ---------------------------------------------------------------------------
+// Pools that give nothing
+// ---------------------------------------------------------------------------
+struct PoolCase {
+  const char* block;
+  int pool;
+  int succeed;  // allocations of that pool that still succeed
+  int type;     // the handler call that needs the block
+};
+
+const PoolCase kPoolCases[] = {
+    {"module slot", 0, 0, 1},
+    {"work area", 0, 1, 1},
+    {"catalogue record", 1, 0, 1},
+    {"routine list", 1, 0, 2},
+};
+
+TEST_F(RobustnessTest, PoolWithoutMemoryEndsInHostFatalAndTheModuleRecovers) {
+  for (const PoolCase& c : kPoolCases) {
+    SCOPED_TRACE(c.block);
+    kvhost::Host host;
+    make_host(host);
+    host.fail_pool_after(c.pool, c.succeed);
+    host.set_fatal_handler(jump_out_of_fatal);
+    host.activate();
+    ASSERT_NE(module_.start(host), nullptr);
+    bool fatal = false;
+    if (__builtin_setjmp(g_fatal_jump) == 0)
+      module_.handler()(c.type);
+    else
+      fatal = true;
+    EXPECT_TRUE(fatal);
+    ASSERT_EQ(host.fatal_calls().size(), 1u);
+    EXPECT_EQ(host.fatal_calls()[0].code, 1016);
+
+    // The pool gives memory again: the next calls set up what is missing
+    // and serve every format.
+    host.fail_pool_after(c.pool, -1);
+    kv::RoutineList* list = start(host);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(work_area(host), nullptr);
+    EXPECT_EQ(name_text_fault(work_area(host)), "");
+    expect_sound(sweep(list));
+    EXPECT_EQ(call(list->routines[1], 11, 16238.0).status, kOk);
+  }
+}
+
+TEST_F(RobustnessTest, LayoutCallsAfterAFailedWorkAreaAreRefused) {
+  kvhost::Host reference;
+  make_host(reference);
+  kv::RoutineList* list = start(reference);
+  ASSERT_NE(list, nullptr);
+
+  kvhost::Host host;
+  make_host(host);
+  host.fail_pool_after(0, 1);  // the slot, not the work area
+  host.set_fatal_handler(jump_out_of_fatal);
+  host.activate();
+  module_.start(host);
+  if (__builtin_setjmp(g_fatal_jump) == 0) module_.handler()(1);
+  ASSERT_NE(host.environment(0)->module_slot, nullptr);
+  ASSERT_EQ(work_area(host), nullptr);
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    SCOPED_TRACE(k);
+    const Call c = call(list->routines[k + 1], 12, 16238.0);
+    EXPECT_EQ(c.fault, "");
+    if (k == 2) continue;  // the weekday number reads no work area
+    EXPECT_EQ(c.status, kNotServed);
+    EXPECT_EQ(c.field, std::string(12, '*'));
+  }
+}
+
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// The host's own fatal exit, observable as the process's end: a line on
+// standard error and status 70. A handler that returns does not bring the
+// module back: the default end follows.
+void returning_handler(int32_t, int32_t) {}
+
+TEST_F(RobustnessTest, PoolWithoutMemoryEndsTheProcessThroughTheHostsFatalExit) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  for (const PoolCase& c : kPoolCases) {
+    for (bool returning : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.block << (returning ? ", returning handler" : ""));
+      EXPECT_EXIT(
+          {
+            kvhost::Host host;
+            make_host(host);
+            host.fail_pool_after(c.pool, c.succeed);
+            if (returning) host.set_fatal_handler(returning_handler);
+            host.activate();
+            module_.start(host);
+            module_.handler()(c.type);
+            std::fprintf(stderr, "the handler returned from a failed allocation\n");
+            std::exit(0);
+          },
+          testing::ExitedWithCode(70), "fatal error 1016");
+    }
+  }
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// A message service that fails on one message
+// ---------------------------------------------------------------------------
+TEST_F(RobustnessTest, AnyFailingMessageOfLanguage13FallsBackToLanguage0) {
+  kvhost::Host english;
+  {
+    kvhost::MessageTable table;
+    lang0_.add_to(table, 0);
+    english.set_messages(table);
+    english.set_highest_language(12);
+  }
+  kv::RoutineList* english_list = start(english);
+  ASSERT_NE(english_list, nullptr);
+  const std::vector<Call> expected = sweep(english_list);
+  expect_sound(expected);
+  const std::vector<std::string> english_names = names(work_area(english));
+
+  for (int i = 0; i < 17; ++i) {
+    for (int32_t answer : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << "message " << i << " answers " << answer);
+      kvhost::Host host;
+      make_host(host);
+      host.set_message_answer(Language::number(13, i), answer);
+      kv::RoutineList* list = start(host);
+      ASSERT_NE(list, nullptr);
+      const kv::WorkArea* area = work_area(host);
+      ASSERT_EQ(name_text_fault(area), "");
+      // A positive answer with the text is a failure for rows and the word
+      // message only; a name message takes it as success.
+      const bool falls_back = answer < 0 || i < 12 || i == 16;
+      EXPECT_EQ(area->loaded_language, falls_back ? 0 : 13);
+      if (!falls_back) continue;
+      EXPECT_EQ(names(area), english_names);
+      const std::vector<Call> calls = sweep(list);
+      ASSERT_EQ(calls.size(), expected.size());
+      for (size_t c = 0; c < calls.size(); ++c) ASSERT_EQ(calls[c], expected[c]) << "call " << c;
+    }
+  }
+}
+
+// Both languages fail on the same message: the tables hold what was read
+// before the failures. Layouts must still read only inside the name text
+// (a first load that fails before the names has no name index at all).
+TEST_F(RobustnessTest, SameMessageFailingInBothLanguagesLeavesReadableTables) {
+  for (int i = 0; i < 17; ++i) {
+    SCOPED_TRACE(testing::Message() << "message " << i);
+    kvhost::Host host;
+    make_host(host);
+    host.set_message_answer(Language::number(13, i), -1);
+    host.set_message_answer(Language::number(0, i), -1);
+    kv::RoutineList* list = start(host);
+    ASSERT_NE(list, nullptr);
+    const kv::WorkArea* area = work_area(host);
+    ASSERT_NE(area, nullptr);
+    const std::string fault = name_text_fault(area);
+    EXPECT_EQ(fault, "");
+    if (fault.empty()) expect_sound(sweep(list));  // a bad index would be read
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A host that cannot split dates
+// ---------------------------------------------------------------------------
+TEST_F(RobustnessTest, SplitFailureGivesTheMissingTextForEverySplittingRoutine) {
+  // Routine of format k: k with language 13's data, k + 1 with language 0's.
+  for (int16_t highest : {13, 12}) {
+    kvhost::Host host;
+    make_host(host);
+    host.set_highest_language(highest);
+    host.set_split_fails(true);
+    kv::RoutineList* list = start(host);
+    ASSERT_NE(list, nullptr);
+    expect_sound(sweep(list));
+    for (int k = 0; k < kv::kFormatCount; ++k) {
+      const int routine = (k + (highest == 13 ? 0 : 1)) % 10;
+      SCOPED_TRACE(testing::Message() << "routine " << routine);
+      const double value = routine == 7 ? 16238.0 * 86400 + 45296.0 : 16238.0;
+      for (int32_t w = 1; w <= 40; ++w) {
+        const Call c = call(list->routines[k + 1], w, value);
+        if (routine == 2 || routine == 8) {
+          EXPECT_EQ(c.status, kOk) << c;  // they never split
+          continue;
+        }
+        if (routine == 7 && c.status == kOk) continue;  // too narrow for a date part
+        EXPECT_EQ(c.status, kSplitFailed) << "width " << w << " " << c;
+        EXPECT_EQ(c.field.substr(0, w - 1), std::string(w - 1, ' '));
+        EXPECT_EQ(c.field.back(), '.');
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tasks and environments
+// ---------------------------------------------------------------------------
+TEST_F(RobustnessTest, CurrentTaskAnswerOfOneServesTheMainTasksEnvironment) {
+  kvhost::Host reference;
+  make_host(reference);
+  const std::vector<Call> expected = sweep(start(reference));
+
+  kvhost::Host host;
+  make_host(host);
+  host.set_task_case(kvhost::TaskCase::kOne);
+  host.set_current_environment(host.add_environment());
+  kv::RoutineList* list = start(host);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(work_area(host, 0), nullptr);
+  EXPECT_EQ(host.environment(1)->module_slot, nullptr);
+  EXPECT_EQ(host.decoy_environment()->module_slot, nullptr);
+  EXPECT_EQ(sweep(list), expected);
+}
+
+TEST_F(RobustnessTest, LayoutCallBeforeAnyCatalogueCallIsRefused) {
+  // The ten routines, from two other hosts: format k is served by routine k
+  // with language 13's data and by routine k + 1 with language 0's.
+  kvhost::Host hungarian, english;
+  make_host(hungarian);
+  make_host(english);
+  english.set_highest_language(12);
+  kv::RoutineList* list13 = start(hungarian);
+  kv::RoutineList* list0 = start(english);
+  ASSERT_NE(list13, nullptr);
+  ASSERT_NE(list0, nullptr);
+  std::vector<kv::LayoutRoutine> routines(list13->routines + 1, list13->routines + 10);
+  routines.push_back(list0->routines[9]);
+
+  // A new host: mcn_main, then layout calls with no catalogue call.
+  kvhost::Host host;
+  make_host(host);
+  host.activate();
+  ASSERT_NE(module_.start(host), nullptr);
+  for (int routine = 0; routine < kv::kRoutineCount; ++routine) {
+    SCOPED_TRACE(testing::Message() << "routine " << routine);
+    for (int32_t w : {-1, 0, 1, 12, 30}) {
+      const Call c = call(routines[routine], w, 16238.0);
+      EXPECT_EQ(c.fault, "") << c;
+      const int32_t room = w > 0 ? w : 0;
+      EXPECT_EQ(c.result_length, room);
+      if (routine == 2 || routine == 9) continue;  // they read no work area
+      EXPECT_EQ(c.status, kNotServed) << c;
+      EXPECT_EQ(c.field, std::string(room, '*'));
+    }
+  }
+  EXPECT_TRUE(host.allocations().empty());
+  EXPECT_EQ(host.environment(0)->module_slot, nullptr);
+}
+
+TEST_F(RobustnessTest, SecondMcnMainWithANewContextServesTheNewHostOnly) {
+  kvhost::Host first;
+  make_host(first);
+  kv::RoutineList* list = start(first);
+  ASSERT_NE(list, nullptr);
+  const std::vector<Call> first_calls = sweep(list);
+  expect_sound(first_calls);
+  const kv::WorkArea* first_area = work_area(first);
+  const std::vector<uint8_t> first_bytes(reinterpret_cast<const uint8_t*>(first_area),
+                                         reinterpret_cast<const uint8_t*>(first_area + 1));
+
+  // A second host with other words, and the routines of the first.
+  kvhost::Host second;
+  lang13_ = sample_language("Q");
+  make_host(second);
+  second.activate();
+  EXPECT_EQ(module_.mcn_main()(second.context(), 0), module_.image());
+  EXPECT_EQ(call(list->routines[1], 11, 16238.0).status, kNotServed);
+  module_.handler()(1);
+  ASSERT_NE(work_area(second), nullptr);
+  const std::vector<Call> second_calls = sweep(list);
+  expect_sound(second_calls);
+  EXPECT_NE(second_calls, first_calls);
+  EXPECT_EQ(names(work_area(second))[0], "Qm01");
+  // The first host's blocks are untouched, and serve it again once it is
+  // the module's host again.
+  EXPECT_EQ(std::memcmp(first_bytes.data(), first_area, first_bytes.size()), 0);
+  first.activate();
+  module_.mcn_main()(first.context(), 0);
+  EXPECT_EQ(sweep(list), first_calls);
+}
+
+// ---------------------------------------------------------------------------
+// Requests the host should never make
+// ---------------------------------------------------------------------------
+TEST_F(RobustnessTest, WidthsBelowOneGiveAnEmptyFieldWhateverTheDecimals) {
+  kvhost::Host host;
+  make_host(host);
+  kv::RoutineList* list = start(host);
+  ASSERT_NE(list, nullptr);
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    for (int32_t w : {INT32_MIN, -4096, -1, 0}) {
+      for (int32_t d : {INT32_MIN, -1, 0, 31, 32, INT32_MAX}) {
+        for (double v : kValues) {
+          SCOPED_TRACE(testing::Message() << "format " << k << " width " << w << " decimals " << d);
+          const Call c = call(list->routines[k + 1], w, v, d);
+          EXPECT_EQ(c.fault, "");
+          EXPECT_EQ(c.result_length, 0);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(RobustnessTest, ExtremeDecimalsStayInsideTheDateAndTimeField) {
+  kvhost::Host host;
+  make_host(host);
+  kv::RoutineList* list = start(host);
+  ASSERT_NE(list, nullptr);
+  kv::LayoutRoutine date_time = list->routines[8];  // format 7, routine 7
+  for (int32_t d : {INT32_MIN, -7, -1, 0, 9, 31, 32, 79, 80, 1000, INT32_MAX}) {
+    for (int32_t w = 1; w <= 120; ++w) {
+      const Call c = call(date_time, w, 16238.0 * 86400 + 86399.999999, d);
+      ASSERT_EQ(c.fault, "") << "decimals " << d << " width " << w;
+      ASSERT_EQ(c.result_length, w);
+    }
+  }
+}
+
+}  // namespace
