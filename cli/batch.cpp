@@ -90,15 +90,7 @@ struct Runner {
 int run_batch(int argc, char** argv) {
   Args args(argc, argv, 2);
   HostOptions host_options;
-  while (!args.done()) {
-    if (args.flag("--help") || args.flag("-h")) {
-      write_all(stdout, std::string(kHelp) + kHostOptionsHelp);
-      finish_output(stdout);
-      return 0;
-    }
-    if (take_host_option(args, &host_options)) continue;
-    args.reject();
-  }
+  if (!read_host_options_only(args, kHelp, &host_options)) return 0;
   Session session(host_options);
   load_language_data(session, host_options);
 

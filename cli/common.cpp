@@ -107,6 +107,19 @@ const char kHostOptionsHelp[] =
     "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
     "                           kestrvol.so / kestrvol.dll next to bin/)\n";
 
+bool read_host_options_only(Args& args, const char* help, HostOptions* options) {
+  while (!args.done()) {
+    if (args.flag("--help") || args.flag("-h")) {
+      write_all(stdout, std::string(help) + kHostOptionsHelp);
+      finish_output(stdout);
+      return false;
+    }
+    if (take_host_option(args, options)) continue;
+    args.reject();
+  }
+  return true;
+}
+
 bool take_host_option(Args& args, HostOptions* options) {
   std::string value;
   if (args.value("--messages", &value)) {

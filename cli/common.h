@@ -59,6 +59,11 @@ struct HostOptions {
 bool take_host_option(Args& args, HostOptions* options);
 extern const char kHostOptionsHelp[];
 
+// The command line of a command that takes the host options and nothing
+// else. Answers false when --help was asked for: the help (the command's
+// text, then the host options') is written and the command is done.
+bool read_host_options_only(Args& args, const char* help, HostOptions* options);
+
 // How text of the language data is written: converted to UTF-8 from the
 // data's single-byte code page, or as it stands.
 struct TextOptions {
