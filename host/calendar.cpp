@@ -1,10 +1,12 @@
 // Proleptic Gregorian calendar on host day counts (day 0 = 1 January 1960).
 //
-// The conversions are Howard Hinnant's days_from_civil / civil_from_days,
-// which count in 400-year eras of 146097 days and so need no loop over
-// years. His day 0 is 1 January 1970; 1 January 1960 is 3653 days earlier.
-// Exact for every year whose day count fits comfortably in 64 bits
-// (|year| up to about 10^15).
+// days_from_civil is Howard Hinnant's, which counts in 400-year eras of
+// 146097 days and so needs no loop over years; his day 0 is 1 January 1970,
+// 3653 days after 1 January 1960. civil_from_days (inline in host.h, as the
+// host's date split calls it for every value) is Neri and Schneider's
+// branch-free version of the same count. days_from_civil is exact for every year whose day
+// count fits comfortably in 64 bits (|year| up to about 10^15),
+// civil_from_days from about -1.17e12 days up.
 #include "host/host.h"
 
 namespace kvhost {
@@ -31,22 +33,6 @@ int64_t days_from_civil(int64_t year, int month, int day) {
   const int64_t day_of_era =
       year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * kDaysPerEra + day_of_era - kEraShift + kDaysFrom1960To1970;
-}
-
-CivilDate civil_from_days(int64_t day_count) {
-  const int64_t z = day_count - kDaysFrom1960To1970 + kEraShift;
-  const int64_t era = floor_div(z, kDaysPerEra);
-  const int64_t day_of_era = z - era * kDaysPerEra;  // 0 to 146096
-  const int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int64_t shifted_month = (5 * day_of_year + 2) / 153;  // March = 0
-  CivilDate date;
-  date.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-  date.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-  date.year = year_of_era + era * 400 + (date.month <= 2 ? 1 : 0);
-  return date;
 }
 
 int weekday_index(int64_t day_count) {

@@ -115,8 +115,8 @@ struct Host::Impl {
   kv::HostTask* holder_word = nullptr;
   int current = 0;
   TaskCase task_case = TaskCase::kAnswer;
-  int64_t current_task_calls = 0;
-  int32_t last_current_task_argument = 0;
+  std::atomic<int64_t> current_task_calls{0};
+  std::atomic<int32_t> last_current_task_argument{0};
 
   kv::HostServiceRecord service_record{};
   kv::HostServiceTables tables{};
@@ -140,7 +140,7 @@ struct Host::Impl {
   std::map<int32_t, int32_t> answers;
   std::vector<int32_t> message_requests;
 
-  bool split_fails = false;
+  std::atomic<bool> split_fails{false};
   FatalHandler fatal_handler = nullptr;
   std::vector<FatalCall> fatal_calls;
   RequestLog number_log;
@@ -243,11 +243,13 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
   default_fatal(code, detail);
 }
 
+// Called once per layout call, so it takes no lock: the two records are
+// single words, and the task case and the tasks change only between calls.
 kv::HostTask* KV_CDECL host_current_task(int32_t which) {
   Host::Impl& h = active_impl("host_current_task");
-  Guard guard(h.lock);
-  ++h.current_task_calls;
-  h.last_current_task_argument = which;
+  h.current_task_calls.store(h.current_task_calls.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+  h.last_current_task_argument.store(which, std::memory_order_relaxed);
   switch (h.task_case) {
     case TaskCase::kAnswer:
       return &h.tasks[h.current]->task;
@@ -287,7 +289,74 @@ int32_t KV_CDECL host_format_missing(kv::FormatRequest* request) {
 // as "%*.*f" writes it; width stars when the text is longer. No terminator
 // is written into the field. A negative decimals count means what it means
 // to printf: six decimals.
+//
+// The seconds of every date-and-time value come through here, so the usual
+// case (|value| below 2^31, 0 to 9 decimals) is written without printf, in
+// exact integer arithmetic that rounds as printf does in the default
+// rounding mode: the binary value to the nearest unit of the last decimal,
+// an exact tie to the even unit. The sign is written whenever the value's
+// sign bit is set, so -0.0 and values that round to zero keep their "-".
+// Needs 128-bit integers; without them (the 32-bit build) printf writes
+// every number.
+#ifdef __SIZEOF_INT128__
+bool fixed_text(double value, int32_t decimals, char* text, int* length) {
+  if (decimals < 0 || decimals > 9 || !(std::fabs(value) < 2147483648.0)) return false;
+  static const uint64_t kPowers[10] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int shift = 1074;  // value = mantissa * 2^-shift
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    shift = 1075 - biased;  // at least 22, as |value| < 2^31
+  }
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowers[decimals];
+  uint64_t units = 0;  // the value in units of the last decimal, rounded
+  if (shift < 128) {
+    units = static_cast<uint64_t>(scaled >> shift);
+    const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(units) << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+  }  // else: below 2^-1074 * 2^83, far below half a unit
+  char digits[32];
+  int n = 0;
+  const uint64_t whole = units / kPowers[decimals];
+  uint64_t fraction = units % kPowers[decimals];
+  for (int i = 0; i < decimals; ++i) {
+    digits[n++] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  if (decimals > 0) digits[n++] = '.';
+  uint64_t w = whole;
+  do {
+    digits[n++] = static_cast<char>('0' + w % 10);
+    w /= 10;
+  } while (w != 0);
+  if (negative) digits[n++] = '-';
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  *length = n;
+  return true;
+}
+#endif
+
 void write_number(uint8_t* output, int32_t width, double value, int32_t decimals) {
+#ifdef __SIZEOF_INT128__
+  char fixed[32];
+  int fixed_length = 0;
+  if (fixed_text(value, decimals, fixed, &fixed_length)) {
+    if (fixed_length > width) {
+      std::memset(output, '*', static_cast<size_t>(width));
+      return;
+    }
+    const size_t blanks = static_cast<size_t>(width - fixed_length);
+    std::memset(output, ' ', blanks);
+    std::memcpy(output + blanks, fixed, static_cast<size_t>(fixed_length));
+    return;
+  }
+#endif
   const int needed = KV_SNPRINTF(nullptr, 0, "%.*f", static_cast<int>(decimals), value);
   if (needed < 0 || needed > width) {
     std::memset(output, '*', static_cast<size_t>(width));
@@ -317,10 +386,28 @@ int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
   return 0;
 }
 
-// s mod m with the sign of m (floor division). fmod is exact; only adding
-// m to a tiny negative remainder can round up to m itself, which is kept
-// just below m so that the result stays in [0, m).
+// floor, without the library call for the values the layouts hand over.
+// Below 2^52 a double converts to a 64-bit integer exactly. A result other
+// than zero has the sign of x anyway, and a zero takes it from x, as floor
+// gives -0.0 for -0.0 and +0.0 for 0 <= x < 1.
+double whole_floor(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return std::floor(x);
+  const double t = static_cast<double>(static_cast<int64_t>(x));
+  return std::copysign(t > x ? t - 1.0 : t, x);
+}
+
+// s mod m with the sign of m (floor division), m a whole number of 1 or
+// more. For 0 <= s < 2^52 the whole part's integer remainder plus the
+// fraction is fmod's result exactly (the sum is at most s, so it needs no
+// bit that s lacks); other values go through fmod, which is exact too; only
+// adding m to a tiny negative remainder can round up to m itself, which is
+// kept just below m so that the result stays in [0, m).
 double floor_mod(double s, double m) {
+  if (s >= 0.0 && s < 4503599627370496.0) {
+    const int64_t whole = static_cast<int64_t>(s);
+    const double fraction = s - static_cast<double>(whole);
+    return static_cast<double>(whole % static_cast<int64_t>(m)) + fraction + 0.0;
+  }
   double r = std::fmod(s, m);
   if (r < 0) {
     r += m;
@@ -329,23 +416,20 @@ double floor_mod(double s, double m) {
   return r + 0.0;  // no negative zero
 }
 
-double KV_CDECL host_datetime_date(double v) { return std::floor(v / 86400.0); }
+double KV_CDECL host_datetime_date(double v) { return whole_floor(v / 86400.0); }
 double KV_CDECL host_time_part(double s) { return s; }
-double KV_CDECL host_hour(double s) { return std::floor(s / 3600.0); }
-double KV_CDECL host_minute(double s) { return std::floor(floor_mod(s, 3600.0) / 60.0); }
+double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
+double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
 double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
-double KV_CDECL host_date_part(double v) { return std::floor(v); }
+double KV_CDECL host_date_part(double v) { return whole_floor(v); }
 
 int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
   Host::Impl& h = active_impl("host_date_to_ymd");
-  bool fails = false;
-  {
-    Guard guard(h.lock);
-    fails = h.split_fails;
-  }
-  if (fails || !std::isfinite(day_count) || std::fabs(day_count) > kSplitLimit) return 1;
+  const bool fails = h.split_fails.load(std::memory_order_relaxed);
+  // Not-a-numbers and infinities fail the comparison too.
+  if (fails || !(std::fabs(day_count) <= kSplitLimit)) return 1;
   if (year == nullptr || month == nullptr || day == nullptr) return 1;
-  const CivilDate date = civil_from_days(static_cast<int64_t>(std::floor(day_count)));
+  const CivilDate date = civil_from_days(static_cast<int64_t>(whole_floor(day_count)));
   *year = static_cast<double>(date.year);
   *month = date.month;
   *day = date.day;
@@ -494,10 +578,7 @@ void Host::set_highest_language(int16_t highest) { impl_->locale.highest_languag
 void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }
-void Host::set_split_fails(bool on) {
-  Guard guard(impl_->lock);
-  impl_->split_fails = on;
-}
+void Host::set_split_fails(bool on) { impl_->split_fails.store(on, std::memory_order_relaxed); }
 
 int Host::add_environment() {
   Guard guard(impl_->lock);
@@ -532,8 +613,10 @@ kv::HostTask* Host::task(int index) {
   return &impl_->tasks[index]->task;
 }
 kv::HostTaskEnvironment* Host::decoy_environment() { return &impl_->decoy.environment; }
-int64_t Host::current_task_calls() const { return impl_->current_task_calls; }
-int32_t Host::last_current_task_argument() const { return impl_->last_current_task_argument; }
+int64_t Host::current_task_calls() const { return impl_->current_task_calls.load(); }
+int32_t Host::last_current_task_argument() const {
+  return impl_->last_current_task_argument.load();
+}
 kv::HostServiceRecord* Host::service_record() { return &impl_->service_record; }
 kv::HostPool* Host::work_pool() { return &impl_->pools[0].pool; }
 

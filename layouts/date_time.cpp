@@ -123,23 +123,56 @@ TimeOfDay split_time(double value, int32_t d) {
   return time;
 }
 
+// The hours as int_to_text writes them into 2 places (below 10.0) or 10
+// places and justify_field moves them to the left: answers the count of
+// bytes. Hours from 0 on are their digits; anything else (a host that
+// answers negative hours or a not-a-number) goes the long way.
+int32_t put_hours(double hours, uint8_t* out) {
+  if (hours >= 0.0) {
+    uint32_t n = static_cast<uint32_t>(cut_to_int(hours));
+    uint8_t digits[10];
+    int32_t count = 0;
+    do {
+      digits[count++] = static_cast<uint8_t>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    for (int32_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    return count;
+  }
+  const int32_t places = hours < 10.0 ? 2 : 10;
+  uint8_t field[10];
+  int_to_text(cut_to_int(hours), field, places);
+  int32_t length = 0;
+  int32_t start = 0;
+  justify_field(field, places, 'l', &length, &start);
+  copy_bytes(out, field + start, length);
+  return length;
+}
+
+// The minutes in two places, a leading blank made "0".
+void put_minutes(int32_t minutes, uint8_t* out) {
+  if (minutes >= 0 && minutes <= 99) {
+    const char* pair = kDigitPairs + 2 * minutes;
+    out[0] = static_cast<uint8_t>(pair[0]);
+    out[1] = static_cast<uint8_t>(pair[1]);
+    return;
+  }
+  int_to_text(minutes, out, 2);
+  if (out[0] == kBlank) out[0] = '0';
+}
+
 // Writes the time text for a time area of t bytes; answers its length, or -1
-// when the hours do not fit the area.
+// when the hours do not fit the area. Every byte inside the length is
+// written here or, for the seconds, blanked and handed to the host.
 int32_t compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* text) {
-  fill_bytes(text, kLocalTextSize, kBlank);
   int32_t e = 0;
   if (time.negative) text[e++] = '-';
-  const int32_t places = time.hours < 10.0 ? 2 : 10;
-  int_to_text(cut_to_int(time.hours), text + e, places);
-  int32_t hour_length = 0;
-  justify_field(text + e, places, 'l', &hour_length, nullptr);
-  e += hour_length;
+  e += put_hours(time.hours, text + e);
   if (t < e) return -1;
   if (t < e + 3) return e;
 
   text[e] = ':';
-  int_to_text(time.minutes, text + e + 1, 2);
-  if (text[e + 1] == kBlank) text[e + 1] = '0';
+  put_minutes(time.minutes, text + e + 1);
   if (t < e + 6) return e + 3;
 
   text[e + 3] = ':';
@@ -155,9 +188,10 @@ int32_t compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* text)
   request.output_size = 40 - (e + 4);
   request.host_word_3 = reinterpret_cast<uintptr_t>(
       g_host->main_task ? g_host->main_task->service_record : nullptr);
+  fill_blanks(request.output, request.width);
   host_format_number(&request);
   if (text[e + 4] == kBlank) text[e + 4] = '0';
-  return e + 4 + dd + 2 + (dd > 0 ? 1 : 0);
+  return e + 4 + request.width;
 }
 
 }  // namespace
@@ -178,7 +212,8 @@ uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
   }
 
   // The date part, written by the date routine into the first bytes.
-  uint8_t local[kLocalTextSize];
+  LayoutText composed;
+  uint8_t* const local = composed.start(w);
   const int32_t date_width = w - d - (d > 0 ? 1 : 0) >= 22 ? 13 : 11;
   double day_count = f.day_count;
   FormatRequest date = {};
@@ -203,12 +238,14 @@ uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
     if (length < 0) {
       fill_bytes(area, t, '*');
     } else {
-      place_text(text, length, area, t);
+      // Right-aligned behind blanks, or its first t bytes.
+      const int32_t kept = length < t ? length : t;
+      fill_blanks(area, t - kept);
+      copy_bytes(area + t - kept, text, kept);
       if (area[0] == kBlank) area[0] = '0';
     }
   }
-  place_text(local, q + t, f.field, w);
-  return frame_close(f);
+  return frame_finish(f, composed, q + t);
 }
 
 }  // namespace kv

@@ -10,8 +10,9 @@ uint32_t KV_CDECL layout_month_name(FormatRequest* request) {
   if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
 
   const Name name = name_at(f.area, kNameMonth + cut_to_int(f.month) - 1);
-  place_text(name.text, name.length, f.field, f.width);
-  return frame_close(f);
+  LayoutText local;
+  copy_name(local.start(f.width), name);
+  return frame_finish(f, local, name.length);
 }
 
 }  // namespace kv

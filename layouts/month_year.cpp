@@ -1,6 +1,6 @@
 // Routine 6: year, full stop and month abbreviation as stored; four-digit
-// year from width 10 on, two digits below. Written straight into the field,
-// cut at its end.
+// year from width 10 on, two digits below. Placed as if written straight
+// into the field: cut at its end.
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
 
@@ -11,11 +11,12 @@ uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
   uint32_t status;
   if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
 
-  Composer text{f.field, f.width, 0};
+  LayoutText local;
+  Writer text(local.start(f.width));
   text.year(f.year, f.width >= 10);
   text.byte('.');
   text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
-  return frame_close(f);
+  return frame_finish(f, local, text.length());
 }
 
 }  // namespace kv

@@ -10,16 +10,15 @@ uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
   uint32_t status;
   if (!frame_open(request, kSplitsDate, &f, &status)) return status;
 
-  uint8_t local[kLocalTextSize];
-  Composer text{local, kLocalTextSize, 0};
+  LayoutText local;
+  Writer text(local.start(f.width));
   text.number(f.day, 2, 0);
   text.byte('.');
   text.number(f.month, 2, 0);
   text.byte('.');
   if (f.width < 10) text.byte('-');
   text.year(f.year, f.width >= 10);
-  place_text(local, text.length, f.field, f.width);
-  return frame_close(f);
+  return frame_finish(f, local, text.length());
 }
 
 }  // namespace kv

@@ -21,7 +21,8 @@ uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
   const Name entry = name_at(f.area, kNameSeparator);
   const uint8_t separator = entry.length > 0 ? entry.text[0] : kBlank;
 
-  Composer text{f.field, f.width, 0};
+  LayoutText local;
+  Writer text(local.start(f.width));
   const int32_t w = f.width;
   if (w <= 5) {
     text.number(f.day, 2, 2);
@@ -35,7 +36,7 @@ uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
     text.number(f.day, 2, 0);
     text.byte(separator);
   }
-  return frame_close(f);
+  return frame_finish(f, local, text.length());
 }
 
 }  // namespace kv

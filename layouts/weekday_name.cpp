@@ -11,8 +11,9 @@ uint32_t KV_CDECL layout_weekday_name(FormatRequest* request) {
   if (!frame_open(request, kReadsWorkArea, &f, &status)) return status;
 
   const Name name = name_at(f.area, kNameWeekday + weekday_index(f.value));
-  place_text(name.text, name.length, f.field, f.width);
-  return frame_close(f);
+  LayoutText local;
+  copy_name(local.start(f.width), name);
+  return frame_finish(f, local, name.length);
 }
 
 }  // namespace kv

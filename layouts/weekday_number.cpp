@@ -11,8 +11,9 @@ uint32_t KV_CDECL layout_weekday_number(FormatRequest* request) {
   uint32_t status;
   if (!frame_open(request, 0, &f, &status)) return status;
 
-  if (f.width > 0) f.field[f.width - 1] = static_cast<uint8_t>('1' + weekday_index(f.value));
-  return frame_close(f);
+  LayoutText local;
+  local.start(f.width)[0] = static_cast<uint8_t>('1' + weekday_index(f.value));
+  return frame_finish(f, local, 1);
 }
 
 }  // namespace kv

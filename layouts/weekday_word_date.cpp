@@ -60,8 +60,8 @@ uint32_t KV_CDECL layout_weekday_word_date(FormatRequest* request) {
   const Name weekday = name_at(f.area, kNameWeekday + k);
   const Name weekday_abbrev = name_at(f.area, kNameWeekdayAbbrev + k);
 
-  uint8_t local[kLocalTextSize];
-  Composer text{local, kLocalTextSize, 0};
+  LayoutText local;
+  Composer text{local.start(f.width), kLocalTextSize, 0};
   const Layout layout = choose(s, w);
   switch (layout) {
     case Layout::kNone:
@@ -94,8 +94,7 @@ uint32_t KV_CDECL layout_weekday_word_date(FormatRequest* request) {
       break;
     }
   }
-  place_text(local, text.length, f.field, f.width);
-  return frame_close(f);
+  return frame_finish(f, local, text.length);
 }
 
 }  // namespace kv

@@ -42,8 +42,8 @@ uint32_t KV_CDECL layout_word_date(FormatRequest* request) {
   const Name month_name = name_at(f.area, kNameMonth + month - 1);
   const uint8_t* mapping = g_host->char_mapping;
 
-  uint8_t local[kLocalTextSize];
-  Composer text{local, kLocalTextSize, 0};
+  LayoutText local;
+  Composer text{local.start(f.width), kLocalTextSize, 0};
   const Layout layout = choose(s, w);
   if (layout == Layout::kAbbreviation) {
     text.mapped(abbreviation, mapping);
@@ -63,8 +63,7 @@ uint32_t KV_CDECL layout_word_date(FormatRequest* request) {
     text.number(f.day, 2, 0);
     text.byte('.');
   }
-  place_text(local, text.length, f.field, f.width);
-  return frame_close(f);
+  return frame_finish(f, local, text.length);
 }
 
 }  // namespace kv

@@ -10,6 +10,9 @@ namespace kv {
 
 constexpr uint8_t kBlank = ' ';
 
+// "00" "01" ... "99": two digits per step.
+extern const char kDigitPairs[201];
+
 // Copies length bytes of text to pos and advances pos. A negative length
 // means a zero-terminated text (a null text then has length 0). The caller
 // guarantees room.
@@ -50,6 +53,54 @@ void move_bytes(const uint8_t* source, uint8_t* destination, int32_t count);
 
 void fill_bytes(uint8_t* field, int32_t length, uint8_t byte);
 
+// fill_bytes with blanks and move_bytes for ranges that do not overlap,
+// eight bytes a step: every layout call ends in one of each.
+inline void fill_blanks(uint8_t* field, int32_t length) {
+  const uint64_t blanks = 0x2020202020202020ull;
+  if (length >= 8) {
+    for (int32_t i = 0; i + 8 <= length; i += 8) __builtin_memcpy(field + i, &blanks, 8);
+    __builtin_memcpy(field + length - 8, &blanks, 8);
+    return;
+  }
+  if (length >= 4) {  // two stores that may overlap
+    __builtin_memcpy(field, &blanks, 4);
+    __builtin_memcpy(field + length - 4, &blanks, 4);
+  } else if (length >= 2) {
+    __builtin_memcpy(field, &blanks, 2);
+    __builtin_memcpy(field + length - 2, &blanks, 2);
+  } else if (length == 1) {
+    field[0] = kBlank;
+  }
+}
+
+inline void copy_bytes(uint8_t* destination, const uint8_t* source, int32_t count) {
+  uint64_t chunk;
+  if (count >= 8) {
+    for (int32_t i = 0; i + 8 <= count; i += 8) {
+      __builtin_memcpy(&chunk, source + i, 8);
+      __builtin_memcpy(destination + i, &chunk, 8);
+    }
+    __builtin_memcpy(&chunk, source + count - 8, 8);
+    __builtin_memcpy(destination + count - 8, &chunk, 8);
+    return;
+  }
+  if (count >= 4) {  // two copies that may overlap
+    uint32_t head, tail;
+    __builtin_memcpy(&head, source, 4);
+    __builtin_memcpy(&tail, source + count - 4, 4);
+    __builtin_memcpy(destination, &head, 4);
+    __builtin_memcpy(destination + count - 4, &tail, 4);
+  } else if (count >= 2) {
+    uint16_t head, tail;
+    __builtin_memcpy(&head, source, 2);
+    __builtin_memcpy(&tail, source + count - 2, 2);
+    __builtin_memcpy(destination, &head, 2);
+    __builtin_memcpy(destination + count - 2, &tail, 2);
+  } else if (count == 1) {
+    destination[0] = source[0];
+  }
+}
+
 // Places a composed text of length bytes into a field of width w:
 // right-aligned behind blanks when it is shorter, its first w bytes when not.
 void place_text(const uint8_t* text, int32_t length, uint8_t* field, int32_t width);
@@ -58,10 +109,9 @@ void place_text(const uint8_t* text, int32_t length, uint8_t* field, int32_t wid
 // saturate and a not-a-number gives 0; every caller passes values well
 // inside the range, so this only keeps the conversion defined.
 inline int32_t cut_to_int(double value) {
+  if (value > -2147483648.0 && value < 2147483647.0) return static_cast<int32_t>(value);
   if (value != value) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(value);
+  return value > 0.0 ? 2147483647 : -2147483647 - 1;
 }
 
 // A double cut toward zero to a whole number, without a library call.

@@ -1,0 +1,348 @@
+// kestrvol-bench: the cost of one layout call, side by side with what a
+// user would pick instead.
+//
+// The module is the built kestrvol.so, loaded and started by the
+// replacement host as a host loads it; each format's routine comes from the
+// routine list of the catalogue, and every value is one FormatRequest and
+// one call. The peers write the equivalent text for the same values in the
+// same binary: strftime (with gmtime_r, and snprintf for the seconds'
+// decimals), {fmt} (with gmtime_r) and ICU's SimpleDateFormat. The floor is
+// the host's split of the day count plus a copy of w bytes, which no layout
+// can beat.
+//
+// Every benchmark formats the same fixed spread of values per iteration;
+// the table reports CPU nanoseconds per value, the median of the
+// repetitions, and the ratios from this one run.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/peers.h"
+#include "bench/support.h"
+
+namespace {
+
+constexpr int kValueCount = 1024;
+
+struct State {
+  kvbench::LoadedModule module;
+  kvbench::PeerLocales locales;
+  std::vector<double> days;
+  std::vector<double> seconds;
+};
+
+State* g_state = nullptr;
+
+const std::vector<double>& values_of(const kvbench::BenchCase& c) {
+  return c.seconds ? g_state->seconds : g_state->days;
+}
+
+void bench_kestrvol(benchmark::State& state, const kvbench::BenchCase* c) {
+  const kv::LayoutRoutine routine = g_state->module.routine(c->format_index);
+  std::vector<double> cells = values_of(*c);
+  uint8_t out[64];
+  kv::FormatRequest request = {};
+  for (auto _ : state) {
+    for (double& cell : cells) {
+      request.width = c->width;
+      request.decimals = c->decimals;
+      request.value = &cell;
+      request.output = out;
+      request.output_size = c->width;
+      benchmark::DoNotOptimize(routine(&request));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells.size()));
+}
+
+void bench_strftime(benchmark::State& state, const kvbench::BenchCase* c) {
+  const std::vector<double>& values = values_of(*c);
+  char out[128];
+  for (auto _ : state) {
+    for (double v : values) {
+      benchmark::DoNotOptimize(kvbench::strftime_text(*c, v, out, sizeof out));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+void bench_fmt(benchmark::State& state, const kvbench::BenchCase* c) {
+  const std::vector<double>& values = values_of(*c);
+  const std::locale& locale = g_state->locales.fmt_locale;
+  char out[256];
+  for (auto _ : state) {
+    for (double v : values) {
+      benchmark::DoNotOptimize(kvbench::fmt_text(*c, locale, v, out));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+void bench_icu(benchmark::State& state, const kvbench::BenchCase* c) {
+  const std::vector<double>& values = values_of(*c);
+  kvbench::IcuPeer icu(*c);
+  if (!icu.ok()) {
+    state.SkipWithError("ICU refused the pattern");
+    return;
+  }
+  for (auto _ : state) {
+    for (double v : values) {
+      benchmark::DoNotOptimize(icu.format(v));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+// The host's split of the day count, reached as the module reaches it, and
+// a copy of w bytes of the module's text.
+void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
+  const std::vector<double>& values = values_of(*c);
+  kv::HostContext* host = g_state->module.host->context();
+  auto entry = [host](kv::ServiceNumber n) { return host->vector_table[n.vector][n.slot]; };
+  const auto datetime_date = reinterpret_cast<kv::HostDoubleFn>(entry(kv::kHostDatetimeDate));
+  const auto date_part = reinterpret_cast<kv::HostDoubleFn>(entry(kv::kHostDatePart));
+  const auto date_to_ymd = reinterpret_cast<kv::HostDateToYmdFn>(entry(kv::kHostDateToYmd));
+  uint8_t text[64];
+  std::memset(text, '.', sizeof text);
+  uint8_t out[64];
+  const size_t width = static_cast<size_t>(c->width);
+  for (auto _ : state) {
+    for (double v : values) {
+      const double day = c->seconds ? datetime_date(v) : v;
+      double year, month, day_of_month;
+      benchmark::DoNotOptimize(date_to_ymd(&year, &month, &day_of_month, date_part(day)));
+      std::memcpy(out, text, width);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor"};
+constexpr int kPeerCount = 5;
+
+std::string case_name(const kvbench::BenchCase& c) {
+  std::string name = std::string(c.format) + "/w" + std::to_string(c.width);
+  if (c.seconds) name += "/d" + std::to_string(c.decimals);
+  return name;
+}
+
+// Collects CPU nanoseconds per value of every repetition; prints one
+// progress line per benchmark on standard error.
+class TableReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const auto items = run.counters.find("items_per_second");
+      if (items == run.counters.end() || run.iterations == 0) continue;
+      // items per second of CPU time, so CPU ns per item is its inverse.
+      const double ns = 1e9 / items->second.value;
+      samples_[run.benchmark_name()].push_back(ns);
+      std::fprintf(stderr, "  %-28s %9.1f ns/value\n", run.benchmark_name().c_str(), ns);
+    }
+  }
+  double median(const std::string& name) const {
+    const auto found = samples_.find(name);
+    if (found == samples_.end() || found->second.empty()) return 0.0;
+    std::vector<double> v = found->second;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples_;
+};
+
+std::string latin2_to_utf8(const uint8_t* bytes, size_t count) {
+  iconv_t cd = iconv_open("UTF-8", "ISO-8859-2");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes, bytes + count);
+  std::string in(bytes, bytes + count);
+  std::string out(count * 4 + 4, '\0');
+  char* src = &in[0];
+  char* dst = &out[0];
+  size_t left = count;
+  size_t room = out.size();
+  iconv(cd, &src, &left, &dst, &room);
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return out;
+}
+
+std::string cpu_model() {
+  std::ifstream info("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(info, line)) {
+    if (line.compare(0, 10, "model name") == 0) {
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+// Each case's texts for one value, 16 June 2004 (08:30:05.25 for the
+// second counts), so that the table's rows can be seen to write the same.
+void print_samples() {
+  std::printf("Texts for 16 June 2004 (08:30:05.25), kestrvol shown as UTF-8 between [ ]:\n");
+  for (int i = 0; i < kvbench::kCaseCount; ++i) {
+    const kvbench::BenchCase& c = kvbench::kCases[i];
+    double value = c.seconds ? 16238.0 * 86400.0 + 30605.25 : 16238.0;
+    uint8_t out[64];
+    kv::FormatRequest request = {};
+    request.width = c.width;
+    request.decimals = c.decimals;
+    request.value = &value;
+    request.output = out;
+    request.output_size = c.width;
+    g_state->module.routine(c.format_index)(&request);
+    char s[128];
+    const size_t sn = kvbench::strftime_text(c, value, s, sizeof s);
+    char f[256];
+    const size_t fn = kvbench::fmt_text(c, g_state->locales.fmt_locale, value, f);
+    kvbench::IcuPeer icu(c);
+    if (icu.ok()) icu.format(value);
+    std::printf("  %-16s [%s]  strftime \"%.*s\"  fmt \"%.*s\"  icu \"%s\"\n",
+                case_name(c).c_str(), latin2_to_utf8(out, static_cast<size_t>(c.width)).c_str(),
+                static_cast<int>(sn), s, static_cast<int>(fn), f,
+                icu.ok() ? icu.utf8().c_str() : "(pattern refused)");
+  }
+  std::printf("\n");
+}
+
+void print_table(const TableReporter& reporter) {
+  std::printf(
+      "%-9s %-6s %8s %8s %8s %8s %7s | %6s %6s %6s %6s | %s\n", "format", "width", "kestrvol",
+      "strftime", "fmt", "ICU", "floor", "str/kv", "fmt/kv", "ICU/kv", "kv/fl", "targets");
+  int missed = 0;
+  for (int i = 0; i < kvbench::kCaseCount; ++i) {
+    const kvbench::BenchCase& c = kvbench::kCases[i];
+    const std::string name = case_name(c);
+    double ns[kPeerCount];
+    for (int p = 0; p < kPeerCount; ++p) ns[p] = reporter.median(name + "/" + kPeers[p]);
+    const double kv = ns[0] > 0 ? ns[0] : 1e-9;
+    const double r_strftime = ns[1] / kv;
+    const double r_fmt = ns[2] / kv;
+    const double r_icu = ns[3] / kv;
+    const double r_floor = ns[4] > 0 ? kv / ns[4] : 0.0;
+    std::string targets;
+    auto check = [&targets, &missed](bool met, const char* what) {
+      if (!met) {
+        targets += targets.empty() ? "" : " ";
+        targets += what;
+        ++missed;
+      }
+    };
+    check(r_strftime >= 5.0, "strftime<5x");
+    check(r_fmt >= 4.0, "fmt<4x");
+    check(r_icu >= 50.0, "ICU<50x");
+    if (c.floor_target) check(r_floor <= 2.5, "floor>2.5x");
+    std::string width = std::to_string(c.width);
+    if (c.seconds) width += "/" + std::to_string(c.decimals);
+    std::printf(
+        "%-9s %-6s %8.1f %8.1f %8.1f %8.1f %7.1f | %6.1f %6.1f %6.1f %6.2f | %s\n", c.format,
+        width.c_str(), ns[0], ns[1], ns[2], ns[3], ns[4], r_strftime, r_fmt, r_icu, r_floor,
+        targets.empty() ? "met" : targets.c_str());
+  }
+  std::printf("\nns per value (CPU time, median of the repetitions); width/decimals for HUNDFDT.\n"
+              "Targets: peer/kestrvol >= 5 (strftime), 4 ({fmt}), 50 (ICU); kestrvol/floor <= "
+              "2.5 for HUNDFDD, HUNDFDN, HUNDFDWN.\n%s\n",
+              missed == 0 ? "Every target met." : "Some targets missed (see the last column).");
+  std::printf("\nThe bound on the ratios: peer / floor, the ratio a layout would reach if it cost\n"
+              "no more than the host's split and the copy of w bytes.\n");
+  std::printf("%-9s %-6s %8s %8s %8s\n", "format", "width", "str/fl", "fmt/fl", "ICU/fl");
+  for (int i = 0; i < kvbench::kCaseCount; ++i) {
+    const kvbench::BenchCase& c = kvbench::kCases[i];
+    const std::string name = case_name(c);
+    const double floor = reporter.median(name + "/floor");
+    if (floor <= 0) continue;
+    std::string width = std::to_string(c.width);
+    if (c.seconds) width += "/" + std::to_string(c.decimals);
+    std::printf("%-9s %-6s %8.1f %8.1f %8.1f\n", c.format, width.c_str(),
+                reporter.median(name + "/strftime") / floor, reporter.median(name + "/fmt") / floor,
+                reporter.median(name + "/icu") / floor);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool samples_only = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "usage: kestrvol-bench [--samples] [benchmark options]\n"
+          "Times every format of the module at its shortest and longest layout\n"
+          "against strftime, {fmt}, ICU and the floor, and prints one table.\n"
+          "  --samples   print each row's texts for one date and stop\n"
+          "Google Benchmark's options (--benchmark_filter, --benchmark_repetitions,\n"
+          "--benchmark_min_time, ...) are passed on. The hu_HU locale is used when\n"
+          "setlocale finds it (make bench builds it under build/bench/locale and\n"
+          "sets LOCPATH); otherwise strftime and {fmt} run in the C locale.\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--samples") == 0) {
+      samples_only = true;
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  State state;
+  g_state = &state;
+  std::string error;
+  kvbench::LoadOptions options;
+  options.messages_path = kvbench::bundled_messages();
+  if (!kvbench::load_module(options, &state.module, &error)) {
+    std::fprintf(stderr, "kestrvol-bench: %s\n", error.c_str());
+    return 1;
+  }
+  state.locales = kvbench::set_up_locales();
+  state.days = kvbench::date_spread(kValueCount);
+  state.seconds = kvbench::datetime_spread(kValueCount);
+
+  std::printf("kestrvol-bench: %s, %d cores; module %s\n", cpu_model().c_str(),
+              benchmark::CPUInfo::Get().num_cpus, kvhost::default_module_path().c_str());
+  std::printf("strftime locale: %s; {fmt} locale: %s; ICU locale: hu\n",
+              state.locales.strftime_hungarian ? "hu_HU.UTF-8" : "C (hu_HU not available)",
+              state.locales.fmt_hungarian ? "hu_HU.UTF-8" : "classic (hu_HU not available)");
+  std::printf("values: %d day counts spread over -138054..6589335 (1582-01-08..20000-12-26), "
+              "and as many second counts on the same days\n\n",
+              kValueCount);
+  print_samples();
+  if (samples_only) return 0;
+
+  for (int i = 0; i < kvbench::kCaseCount; ++i) {
+    const kvbench::BenchCase* c = &kvbench::kCases[i];
+    const std::string name = case_name(*c);
+    benchmark::RegisterBenchmark((name + "/kestrvol").c_str(), bench_kestrvol, c);
+    benchmark::RegisterBenchmark((name + "/strftime").c_str(), bench_strftime, c);
+    benchmark::RegisterBenchmark((name + "/fmt").c_str(), bench_fmt, c);
+    benchmark::RegisterBenchmark((name + "/icu").c_str(), bench_icu, c);
+    benchmark::RegisterBenchmark((name + "/floor").c_str(), bench_floor, c);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+  TableReporter reporter;
+  std::fflush(stdout);
+  std::fprintf(stderr, "running the benchmarks (one line per repetition):\n");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_table(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,64 @@
+#include "bench/support.h"
+
+#include <utility>
+
+namespace kvbench {
+
+std::string bundled_messages() { return std::string(KV_SOURCE_ROOT) + "/data/languages.msg"; }
+
+bool load_module(const LoadOptions& options, LoadedModule* loaded, std::string* error) {
+  kvhost::MessageTable messages;
+  if (!kvhost::load_messages_file(options.messages_path, &messages, error)) return false;
+  loaded->host = std::make_unique<kvhost::Host>();
+  loaded->host->set_messages(std::move(messages));
+  loaded->host->set_highest_language(options.highest_language);
+  loaded->host->set_double_byte(options.double_byte);
+  const std::string path =
+      options.module_path.empty() ? kvhost::default_module_path() : options.module_path;
+  if (!loaded->module.load(path, error)) return false;
+  if (!loaded->module.start(*loaded->host, error)) return false;
+  loaded->catalogue = loaded->module.catalogue();
+  loaded->routines = loaded->module.routine_list();
+  if (!loaded->catalogue || loaded->catalogue->count != kv::kFormatCount || !loaded->routines) {
+    *error = path + ": the handler gave no catalogue of nine formats or no routine list";
+    return false;
+  }
+  return true;
+}
+
+std::vector<double> date_spread(int count) {
+  std::vector<double> days(static_cast<size_t>(count));
+  const int64_t first = static_cast<int64_t>(kvhost::kFirstDay);
+  const int64_t span = static_cast<int64_t>(kvhost::kLastDay) - first;
+  // Slot i holds the date of position (i * stride) mod count; a stride
+  // coprime to count visits every position once.
+  int64_t stride = count / 2 + 1;
+  auto gcd = [](int64_t a, int64_t b) {
+    while (b != 0) {
+      const int64_t r = a % b;
+      a = b;
+      b = r;
+    }
+    return a;
+  };
+  while (count > 1 && gcd(stride, count) != 1) ++stride;
+  for (int i = 0; i < count; ++i) {
+    const int64_t position = (static_cast<int64_t>(i) * stride) % count;
+    const int64_t day = count > 1 ? first + span * position / (count - 1) : first;
+    days[static_cast<size_t>(i)] = static_cast<double>(day);
+  }
+  return days;
+}
+
+std::vector<double> datetime_spread(int count) {
+  const std::vector<double> days = date_spread(count);
+  std::vector<double> seconds(days.size());
+  for (size_t i = 0; i < days.size(); ++i) {
+    const int64_t of_day = (static_cast<int64_t>(i) * 7919 + 3600) % 86400;
+    const double fraction = static_cast<double>((i * 3137) % 1000) / 1000.0 + 0.000125;
+    seconds[i] = days[i] * 86400.0 + static_cast<double>(of_day) + fraction;
+  }
+  return seconds;
+}
+
+}  // namespace kvbench

@@ -1,0 +1,155 @@
+// The replacement host writes the seconds and splits times without printf,
+// fmod and floor for the values the layouts hand it. These tests hold those
+// fast paths to the library functions bit for bit, on a large fixed set of
+// values: ties, values next to ties, fractions, signs, zeros and both ends
+// of the ranges the fast paths take.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace {
+
+using kvhost::Host;
+
+template <typename Fn>
+Fn service(Host& host, kv::ServiceNumber n) {
+  return reinterpret_cast<Fn>(host.context()->vector_table[n.vector][n.slot]);
+}
+
+// A fixed pseudo-random sequence (64-bit LCG), so that every run checks the
+// same values.
+struct Sequence {
+  uint64_t state = 0x2545f4914f6cdd1dull;
+  uint64_t next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  }
+  double unit() { return static_cast<double>(next()) / 9007199254740992.0; }  // [0, 1)
+};
+
+std::vector<double> number_values() {
+  std::vector<double> v = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, 0.0625, 59.5,
+                           59.995, 59.994999, 59.9996, 0.004, 0.005, -0.004, 1e-300, -1e-300,
+                           4.9e-324, 2147483647.0, 2147483647.5, -2147483647.75,
+                           2147483648.0, 1e10, 1e300, 123456.789, 86399.9999995};
+  Sequence s;
+  for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 61.0);            // seconds
+  for (int i = 0; i < 5000; ++i) v.push_back((s.unit() - 0.5) * 4e9);      // around 2^31
+  for (int i = 0; i < 5000; ++i) v.push_back(std::ldexp(s.unit(), -30));   // tiny
+  // Exact ties at 0 to 9 decimals: k / 2^n for small n.
+  for (int i = 0; i < 5000; ++i) {
+    const int n = 1 + static_cast<int>(s.next() % 12);
+    v.push_back(static_cast<double>(s.next() % 100000) / static_cast<double>(1 << n));
+  }
+  // One unit of the last place on either side of decimal half-way points.
+  for (int i = 0; i < 5000; ++i) {
+    const int d = static_cast<int>(s.next() % 7);
+    const double half = (static_cast<double>(s.next() % 6000000) + 0.5) / std::pow(10.0, d);
+    v.push_back(std::nextafter(half, 0.0));
+    v.push_back(half);
+    v.push_back(std::nextafter(half, 1e9));
+  }
+  const size_t count = v.size();
+  for (size_t i = 0; i < count; ++i) v.push_back(-v[i]);
+  return v;
+}
+
+// What the host wrote before its fast path: printf's text right-aligned in
+// exactly width bytes, stars when it is longer.
+std::string printf_field(double value, int width, int decimals) {
+  char text[400];
+  const int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (n < 0 || n > width) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width - n), ' ') + std::string(text, static_cast<size_t>(n));
+}
+
+TEST(HostFastPaths, FormatNumberWritesWhatPrintfWrites) {
+  Host host;
+  auto format_number = service<kv::HostFormatNumberFn>(host, kv::kHostFormatNumber);
+  const std::vector<double> values = number_values();
+  int mismatches = 0;
+  for (int decimals = -1; decimals <= 11; ++decimals) {
+    for (double value : values) {
+      const int width = decimals > 0 ? decimals + 12 : 13;
+      for (int w : {width, 4}) {
+        uint8_t field[64];
+        std::memset(field, '#', sizeof field);
+        double cell = value;
+        kv::FormatRequest r{};
+        r.width = w;
+        r.decimals = decimals;
+        r.value = &cell;
+        r.output = field;
+        format_number(&r);
+        const std::string got(reinterpret_cast<char*>(field), static_cast<size_t>(w));
+        const std::string want = printf_field(value, w, decimals < 0 ? 6 : decimals);
+        if (got != want && ++mismatches <= 10)
+          ADD_FAILURE() << "value " << std::hexfloat << value << " decimals " << decimals
+                        << " width " << w << ": [" << got << "] instead of [" << want << "]";
+        EXPECT_EQ(field[w], '#');
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+std::vector<double> time_values() {
+  std::vector<double> v = {0.0, -0.0, 59.999999, 60.0, 3599.9999999, 3600.0, 86399.75, 86400.0,
+                           4503599627370495.5, 4503599627370496.0, 9.5e15, 1e300, -1.0, -0.25,
+                           -1e-20, 1e-300, 4.9e-324};
+  Sequence s;
+  for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 86400.0);
+  for (int i = 0; i < 5000; ++i) v.push_back(std::floor(s.unit() * 86400.0));
+  for (int i = 0; i < 5000; ++i) v.push_back(s.unit() * 1e12);
+  for (int i = 0; i < 5000; ++i) v.push_back((s.unit() - 0.5) * 1e7);
+  return v;
+}
+
+double reference_floor_mod(double s, double m) {
+  double r = std::fmod(s, m);
+  if (r < 0) {
+    r += m;
+    if (r >= m) r = std::nextafter(m, 0.0);
+  }
+  return r + 0.0;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(HostFastPaths, TimeAndDayServicesAgreeWithFloorAndFmod) {
+  Host host;
+  auto hour = service<kv::HostDoubleFn>(host, kv::kHostHour);
+  auto minute = service<kv::HostDoubleFn>(host, kv::kHostMinute);
+  auto second = service<kv::HostDoubleFn>(host, kv::kHostSecond);
+  auto date_part = service<kv::HostDoubleFn>(host, kv::kHostDatePart);
+  auto datetime_date = service<kv::HostDoubleFn>(host, kv::kHostDatetimeDate);
+  int mismatches = 0;
+  auto check = [&mismatches](const char* what, double value, double got, double want) {
+    if (!same_bits(got, want) && ++mismatches <= 10)
+      ADD_FAILURE() << what << "(" << std::hexfloat << value << ") = " << got << " instead of "
+                    << want;
+  };
+  for (double v : time_values()) {
+    for (double s : {v, -v}) {
+      check("hour", s, hour(s), std::floor(s / 3600.0));
+      check("minute", s, minute(s), std::floor(reference_floor_mod(s, 3600.0) / 60.0));
+      check("second", s, second(s), reference_floor_mod(s, 60.0));
+      check("date_part", s, date_part(s), std::floor(s));
+      check("datetime_date", s, datetime_date(s), std::floor(s / 86400.0));
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(std::isnan(date_part(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_EQ(date_part(-std::numeric_limits<double>::infinity()),
+            -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
