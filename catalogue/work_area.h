@@ -72,17 +72,21 @@ static_assert(offsetof(WorkArea, routines) == 976, "WorkArea.routines");
 static_assert(offsetof(WorkArea, descriptors) == 1016, "WorkArea.descriptors");
 #endif
 
-// A name of the table: its length, its first text byte, and the end of the
-// name text it lies in (how far a copy may read).
+// A name of the table: its length and its first text byte.
 struct Name {
   const uint8_t* text;
   int32_t length;
-  const uint8_t* text_end;
 };
 
 inline Name name_at(const WorkArea* area, int entry) {
   const uint8_t* p = area->name_index[entry];
-  return Name{p + 1, p[0], area->name_text + kNameTextSize};
+  return Name{p + 1, p[0]};
+}
+
+// The last name start from which the name text still holds 16 bytes: a copy
+// may read 16 bytes at once from there without leaving the name text.
+inline const uint8_t* wide_copy_end(const WorkArea* area) {
+  return area->name_text + kNameTextSize - 16;
 }
 
 }  // namespace kv

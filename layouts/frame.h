@@ -164,11 +164,11 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
 }
 
 // A name of the NameTable copied to out, which has room for 16 bytes or the
-// name. A name of up to 16 bytes that has 16 bytes of name text from its
-// start is copied as 16 bytes, whatever follows it; the bytes after the name
-// are not part of the text. Nothing is read beyond the name text.
-inline void copy_name(uint8_t* out, const Name& n) {
-  if (n.length <= 16 && n.text_end - n.text >= 16) {
+// name. A name of up to 16 bytes that starts at or before wide_end (see
+// wide_copy_end) is copied as 16 bytes, whatever follows it; the bytes after
+// the name are not part of the text. Nothing is read beyond the name text.
+inline void copy_name(uint8_t* out, const Name& n, const uint8_t* wide_end) {
+  if (n.length <= 16 && n.text <= wide_end) {
     uint64_t chunk[2];
     __builtin_memcpy(chunk, n.text, 16);
     __builtin_memcpy(out, chunk, 16);
@@ -235,6 +235,7 @@ struct Composer {
   uint8_t* start;
   int32_t capacity;
   int32_t length;
+  const uint8_t* wide_end;  // of the names, as copy_name takes it
 
   void bytes(const uint8_t* text, int32_t count) {
     const int32_t room = capacity - length;
@@ -248,7 +249,7 @@ struct Composer {
   }
   void name(const Name& n) {
     if (capacity - length >= 16 && n.length <= 16) {
-      copy_name(start + length, n);
+      copy_name(start + length, n, wide_end);
       length += n.length;
       return;
     }
@@ -307,7 +308,10 @@ struct Writer {
   uint8_t* const start;
   uint8_t* pos;
 
-  explicit Writer(uint8_t* text) : start(text), pos(text) {}
+  const uint8_t* const wide_end;  // of the names, as copy_name takes it
+
+  Writer(uint8_t* text, const WorkArea* area)
+      : start(text), pos(text), wide_end(area ? wide_copy_end(area) : nullptr) {}
   void byte(uint8_t b) { *pos++ = b; }
   void number(double value, int32_t width, int32_t mode) {
     const int32_t used = quick_number(pos, value, width, mode);
@@ -321,7 +325,7 @@ struct Writer {
       number(two_digit_year(value), 2, 0);
   }
   void name(const Name& n) {
-    copy_name(pos, n);
+    copy_name(pos, n, wide_end);
     pos += n.length;
   }
   int32_t length() const { return static_cast<int32_t>(pos - start); }

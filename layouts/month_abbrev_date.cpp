@@ -13,7 +13,7 @@ uint32_t KV_CDECL layout_month_abbrev_date(FormatRequest* request) {
   if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
 
   LayoutText local;
-  Writer text(local.start(f.width));
+  Writer text(local.start(f.width), f.area);
   text.year(f.year, f.width >= 14);
   text.byte('.');
   text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));

@@ -11,7 +11,7 @@ uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
   if (!frame_open(request, kSplitsDate, &f, &status)) return status;
 
   LayoutText local;
-  Writer text(local.start(f.width));
+  Writer text(local.start(f.width), nullptr);
   text.number(f.day, 2, 0);
   text.byte('.');
   text.number(f.month, 2, 0);

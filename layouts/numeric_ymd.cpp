@@ -22,7 +22,7 @@ uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
   const uint8_t separator = entry.length > 0 ? entry.text[0] : kBlank;
 
   LayoutText local;
-  Writer text(local.start(f.width));
+  Writer text(local.start(f.width), f.area);
   const int32_t w = f.width;
   if (w <= 5) {
     text.number(f.day, 2, 2);

@@ -12,7 +12,7 @@ uint32_t KV_CDECL layout_weekday_name(FormatRequest* request) {
 
   const Name name = name_at(f.area, kNameWeekday + weekday_index(f.value));
   LayoutText local;
-  copy_name(local.start(f.width), name);
+  copy_name(local.start(f.width), name, wide_copy_end(f.area));
   return frame_finish(f, local, name.length);
 }
 

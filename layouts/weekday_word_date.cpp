@@ -61,7 +61,7 @@ uint32_t KV_CDECL layout_weekday_word_date(FormatRequest* request) {
   const Name weekday_abbrev = name_at(f.area, kNameWeekdayAbbrev + k);
 
   LayoutText local;
-  Composer text{local.start(f.width), kLocalTextSize, 0};
+  Composer text{local.start(f.width), kLocalTextSize, 0, wide_copy_end(f.area)};
   const Layout layout = choose(s, w);
   switch (layout) {
     case Layout::kNone:

@@ -43,7 +43,7 @@ uint32_t KV_CDECL layout_word_date(FormatRequest* request) {
   const uint8_t* mapping = g_host->char_mapping;
 
   LayoutText local;
-  Composer text{local.start(f.width), kLocalTextSize, 0};
+  Composer text{local.start(f.width), kLocalTextSize, 0, wide_copy_end(f.area)};
   const Layout layout = choose(s, w);
   if (layout == Layout::kAbbreviation) {
     text.mapped(abbreviation, mapping);
