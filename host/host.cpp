@@ -141,6 +141,7 @@ struct Host::Impl {
   std::vector<int32_t> message_requests;
 
   std::atomic<bool> split_fails{false};
+  double time_part_shift = 0.0;
   FatalHandler fatal_handler = nullptr;
   std::vector<FatalCall> fatal_calls;
   RequestLog number_log;
@@ -417,7 +418,10 @@ double floor_mod(double s, double m) {
 }
 
 double KV_CDECL host_datetime_date(double v) { return whole_floor(v / 86400.0); }
-double KV_CDECL host_time_part(double s) { return s; }
+double KV_CDECL host_time_part(double s) {
+  const double shift = active_impl("host_time_part").time_part_shift;
+  return shift == 0.0 ? s : s + shift;
+}
 double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
 double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
 double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
@@ -578,6 +582,7 @@ void Host::set_highest_language(int16_t highest) { impl_->locale.highest_languag
 void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }
+void Host::set_time_part_shift(double shift) { impl_->time_part_shift = shift; }
 void Host::set_split_fails(bool on) { impl_->split_fails.store(on, std::memory_order_relaxed); }
 
 int Host::add_environment() {

@@ -154,6 +154,9 @@ class Host {
   void set_highest_language(int16_t highest);  // 13 unless set
   void set_double_byte(bool on);               // off unless set
   void set_split_fails(bool on);               // host_date_to_ymd answers non-zero
+  // host_time_part answers s + shift instead of s (0 unless set): a time of
+  // day beyond a day or below zero, as another host may answer.
+  void set_time_part_shift(double shift);
 
   // Task environments. Environment 0 exists from the start and is current.
   // Each new one has its own task and its own environment pointer slot.

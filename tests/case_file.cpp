@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,13 @@ struct Parser {
       return true;
     }
     if (key == "double-byte") return on_off(tokens[1], &s.double_byte);
+    if (key == "time-part-shift") {
+      char* end = nullptr;
+      s.time_part_shift = std::strtod(tokens[1].c_str(), &end);
+      if (*end != 0 || tokens[1].empty())
+        return fail("time-part-shift needs a number, not \"" + tokens[1] + "\"");
+      return true;
+    }
     return on_off(tokens[1], &s.split_fails);
   }
 
@@ -292,7 +300,7 @@ struct Parser {
     std::vector<std::string> tokens = split_blanks(trimmed);
     const std::string& key = tokens[0];
     if (key == "messages" || key == "highest-language" || key == "double-byte" ||
-        key == "split-fails") {
+        key == "split-fails" || key == "time-part-shift") {
       return directive(split_blanks(trimmed.substr(0, trimmed.find('#'))));
     }
     return case_line(trimmed);
@@ -439,6 +447,7 @@ bool CaseRunner::start_block(const CaseFile& file, const Block& block, const std
   host.set_highest_language(block.settings.highest_language);
   host.set_double_byte(block.settings.double_byte);
   host.set_split_fails(block.settings.split_fails);
+  host.set_time_part_shift(block.settings.time_part_shift);
   if (!module_.start(host) || !module_.handler()) {
     *error = where + "mcn_main gave no image information with a handler";
     return false;

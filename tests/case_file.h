@@ -9,11 +9,12 @@
 //   highest-language 13               # host settings of the block
 //   double-byte on                    # on | off
 //   split-fails on                    # on | off
+//   time-part-shift 172800            # host_time_part answers s + this
 //   HUNDFDD 11 0 2004-06-16 => [ 2004.6.16.]
 //   HUNDFDD 11 0 -138054.5 => [***********] 8001d815
 //
 // A "messages" directive starts a new block with default settings
-// (highest-language 13, double-byte off, split-fails off). A setting
+// (highest-language 13, double-byte off, split-fails off, time-part-shift 0). A setting
 // directive changes the settings of the current block; when the block
 // already has cases, it starts a new block with the same messages file and
 // the changed settings. Every block runs on a fresh host with its own
@@ -64,6 +65,7 @@ struct BlockSettings {
   int16_t highest_language = 13;
   bool double_byte = false;
   bool split_fails = false;
+  double time_part_shift = 0.0;
 };
 
 struct Case {

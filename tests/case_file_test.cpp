@@ -85,6 +85,7 @@ TEST(CaseFileParse, ReadsBlocksSettingsAndCases) {
       "HUNDFDD 11 0 2004-06-16 => [ 2004.6.16.]\n"
       "HUNDFDD 3 0 -138054.5 => [***] 8001d815  # below the range\n"
       "split-fails on\n"
+      "time-part-shift -86400.5\n"
       "HUNDFDT 5 2 1960-01-01T00:00:00 => [a]b\\x41\\\\] 8001D814\n"
       "messages tests/data/b.msg\n"
       "highest-language 12\n"
@@ -113,6 +114,7 @@ TEST(CaseFileParse, ReadsBlocksSettingsAndCases) {
   EXPECT_EQ(second.line, 6);
   EXPECT_EQ(second.settings.messages, "tests/data/a.msg");
   EXPECT_TRUE(second.settings.split_fails);
+  EXPECT_EQ(second.settings.time_part_shift, -86400.5);
   ASSERT_EQ(second.cases.size(), 1u);
   EXPECT_EQ(second.cases[0].format, 7);
   EXPECT_EQ(second.cases[0].decimals, 2);
@@ -125,6 +127,7 @@ TEST(CaseFileParse, ReadsBlocksSettingsAndCases) {
   EXPECT_EQ(third.settings.highest_language, 12);
   EXPECT_TRUE(third.settings.double_byte);
   EXPECT_FALSE(third.settings.split_fails);
+  EXPECT_EQ(third.settings.time_part_shift, 0.0);
   ASSERT_EQ(third.cases.size(), 1u);
   EXPECT_EQ(third.cases[0].format, 8);
 }
@@ -152,6 +155,7 @@ TEST(CaseFileParse, NamesFileAndLineOfMalformedLines) {
       {"messages m\nHUNDFDD 2 0 0 => [ 1] 0 0\n", "t.cases:2: expected an 8-digit hex status"},
       {"messages m\n\ndouble-byte yes\n", "t.cases:3: expected on or off"},
       {"messages m\nhighest-language 40000\n", "t.cases:2: highest-language needs"},
+      {"messages m\ntime-part-shift 1x\n", "t.cases:2: time-part-shift needs a number"},
       {"messages\n", "t.cases:1: messages takes one argument"},
   };
   for (const BadFile& c : cases) {
