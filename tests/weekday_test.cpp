@@ -18,7 +18,7 @@ const char* const kNames[7] = {"wd0-mon", "wd1-tu", "wd2-wedn", "wd3-t",
 constexpr int32_t kNameWidth = 12;
 
 class WeekdayTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(module_.load(kvhost::default_module_path(), &error)) << error;
@@ -60,8 +60,11 @@ class WeekdayTest : public testing::Test {
 // gives a readable report rather than millions of lines.
 constexpr int kReportLimit = 10;
 
-TEST_F(WeekdayTest, NumberMatchesHostCalendarForEveryDay) {
-  const int format = kvhost::format_index("HUNDFDN");
+// Calls the format at the width for every day of the date range and
+// compares the field with the text of the day's weekday index.
+template <typename TextOf>
+void expect_every_day(WeekdayTest& test, const char* format_name, int32_t width, TextOf text_of) {
+  const int format = kvhost::format_index(format_name);
   ASSERT_GE(format, 0);
   int reported = 0;
   int64_t checked = 0;
@@ -69,8 +72,9 @@ TEST_F(WeekdayTest, NumberMatchesHostCalendarForEveryDay) {
   const auto last = static_cast<int64_t>(kvhost::kLastDay);
   for (int64_t day = first; day <= last && reported < kReportLimit; ++day) {
     uint32_t status = 0;
-    const std::string field = call(format, 2, static_cast<double>(day), &status);
-    const std::string expected = right_aligned(std::to_string(kvhost::weekday_index(day) + 1), 2);
+    const std::string field = test.call(format, width, static_cast<double>(day), &status);
+    const std::string expected =
+        WeekdayTest::right_aligned(text_of(kvhost::weekday_index(day)), width);
     if (field != expected || status != 0) {
       ++reported;
       ADD_FAILURE() << "day " << day << ": field [" << field << "] status " << std::hex << status
@@ -84,28 +88,12 @@ TEST_F(WeekdayTest, NumberMatchesHostCalendarForEveryDay) {
   }
 }
 
+TEST_F(WeekdayTest, NumberMatchesHostCalendarForEveryDay) {
+  expect_every_day(*this, "HUNDFDN", 2, [](int k) { return std::to_string(k + 1); });
+}
+
 TEST_F(WeekdayTest, NameMatchesHostCalendarForEveryDay) {
-  const int format = kvhost::format_index("HUNDFDWN");
-  ASSERT_GE(format, 0);
-  int reported = 0;
-  int64_t checked = 0;
-  const auto first = static_cast<int64_t>(kvhost::kFirstDay);
-  const auto last = static_cast<int64_t>(kvhost::kLastDay);
-  for (int64_t day = first; day <= last && reported < kReportLimit; ++day) {
-    uint32_t status = 0;
-    const std::string field = call(format, kNameWidth, static_cast<double>(day), &status);
-    const std::string expected = right_aligned(kNames[kvhost::weekday_index(day)], kNameWidth);
-    if (field != expected || status != 0) {
-      ++reported;
-      ADD_FAILURE() << "day " << day << ": field [" << field << "] status " << std::hex << status
-                    << ", expected [" << expected << "] status 0";
-    }
-    ++checked;
-  }
-  EXPECT_EQ(reported, 0);
-  if (reported == 0) {
-    EXPECT_EQ(checked, last - first + 1);
-  }
+  expect_every_day(*this, "HUNDFDWN", kNameWidth, [](int k) { return std::string(kNames[k]); });
 }
 
 // The calendar the loops compare with: day 0 is 1960-01-01, a Friday
