@@ -157,6 +157,8 @@ test-sanitize:
 FUZZ := $(BUILD)/fuzz
 FUZZ_TARGETS := language request parsers
 FUZZ_SECONDS ?= 60
+# A fixed seed makes a run repeatable (make check uses one); empty: random.
+FUZZ_SEED ?=
 FUZZ_CHECK_SECONDS ?= 15
 
 build-fuzz:
@@ -169,6 +171,7 @@ fuzz: build-fuzz
 	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ)/corpus/$$t tests/fuzz_regressions/$$t; \
 	  ( $(FUZZ)/bin/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	      $(if $(FUZZ_SEED),-seed=$(FUZZ_SEED)) \
 	      -artifact_prefix=$(FUZZ)/findings/$$t- \
 	      $(FUZZ)/corpus/$$t $(FUZZ)/seeds/$$t tests/fuzz_regressions/$$t \
 	      > $(FUZZ)/$$t.log 2>&1; echo $$? > $(FUZZ)/$$t.status ) & \
@@ -220,7 +223,7 @@ check:
 	if [ $$native = 1 ]; then step "native tests (ctest)" $(MAKE) --no-print-directory test-native; \
 	else skip "native tests (ctest)" "the native build failed"; fi; \
 	step "sanitizer build and tests (ASan, UBSan)" $(MAKE) --no-print-directory sanitize; \
-	step "fuzzing ($(FUZZ_CHECK_SECONDS) s a target)" $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CHECK_SECONDS); \
+	step "fuzzing ($(FUZZ_CHECK_SECONDS) s a target)" $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CHECK_SECONDS) FUZZ_SEED=20261220; \
 	if [ $$windows = 1 ]; then step "windows tests under Wine" $(MAKE) --no-print-directory test-windows; \
 	else skip "windows tests under Wine" "the windows build failed"; fi; \
 	if [ $$native = 1 ] && [ $$windows = 1 ]; then \
