@@ -32,7 +32,7 @@ namespace {
 constexpr int kValueCount = 1024;
 
 struct State {
-  kvbench::LoadedModule module;
+  kvhost::ModuleOnHost module;
   kvbench::PeerLocales locales;
   std::vector<double> days;
   std::vector<double> seconds;
@@ -108,7 +108,7 @@ void bench_icu(benchmark::State& state, const kvbench::BenchCase* c) {
 // a copy of w bytes of the module's text.
 void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
   const std::vector<double>& values = values_of(*c);
-  kv::HostContext* host = g_state->module.host->context();
+  kv::HostContext* host = g_state->module.host().context();
   auto entry = [host](kv::ServiceNumber n) { return host->vector_table[n.vector][n.slot]; };
   const auto datetime_date = reinterpret_cast<kv::HostDoubleFn>(entry(kv::kHostDatetimeDate));
   const auto date_part = reinterpret_cast<kv::HostDoubleFn>(entry(kv::kHostDatePart));

@@ -1,42 +1,44 @@
 #include "bench/cases.h"
 
+#include "catalogue/formats.h"
+
 namespace kvbench {
 
 // The Hungarian glibc month abbreviations have no full stop ("jún"), so the
 // strftime and {fmt} texts add the one the module's data carry ("jún.").
 const BenchCase kCases[] = {
-    {"HUNDFDD", 0, 2, 0, false, "day", "%e", FmtKind::kDay, "d", true, 150},
-    {"HUNDFDD", 0, 11, 0, false, "yyyy.m.d.", "%Y.%-m.%-d.", FmtKind::kNumeric, "y.M.d.", true,
+    {"HUNDFDD", kv::kHundfdd, 2, 0, false, "day", "%e", FmtKind::kDay, "d", true, 150},
+    {"HUNDFDD", kv::kHundfdd, 11, 0, false, "yyyy.m.d.", "%Y.%-m.%-d.", FmtKind::kNumeric, "y.M.d.", true,
      150},
-    {"HUNDFDE", 1, 12, 0, false, "yy.abbr.d.", "%-y.%b.%-d.", FmtKind::kShortAbbrevDate,
+    {"HUNDFDE", kv::kHundfde, 12, 0, false, "yy.abbr.d.", "%-y.%b.%-d.", FmtKind::kShortAbbrevDate,
      "yy.MMMd.", false, 400},
-    {"HUNDFDE", 1, 14, 0, false, "yyyy.abbr.d.", "%Y.%b.%-d.", FmtKind::kAbbrevDate, "y.MMMd.",
+    {"HUNDFDE", kv::kHundfde, 14, 0, false, "yyyy.abbr.d.", "%Y.%b.%-d.", FmtKind::kAbbrevDate, "y.MMMd.",
      false, 400},
-    {"HUNDFDN", 2, 1, 0, false, "weekday number", "%u", FmtKind::kWeekdayNumber, "e", true, 150},
-    {"HUNDFDN", 2, 8, 0, false, "weekday number", "%u", FmtKind::kWeekdayNumber, "e", true, 150},
-    {"HUNDFWDX", 3, 6, 0, false, "month abbr.", "%b.", FmtKind::kMonthAbbrev, "MMM", false, 400},
-    {"HUNDFWDX", 3, 20, 0, false, "yyyy. month d.", "%Y. %B %-d.", FmtKind::kLongDate,
+    {"HUNDFDN", kv::kHundfdn, 1, 0, false, "weekday number", "%u", FmtKind::kWeekdayNumber, "e", true, 150},
+    {"HUNDFDN", kv::kHundfdn, 8, 0, false, "weekday number", "%u", FmtKind::kWeekdayNumber, "e", true, 150},
+    {"HUNDFWDX", kv::kHundfwdx, 6, 0, false, "month abbr.", "%b.", FmtKind::kMonthAbbrev, "MMM", false, 400},
+    {"HUNDFWDX", kv::kHundfwdx, 20, 0, false, "yyyy. month d.", "%Y. %B %-d.", FmtKind::kLongDate,
      "y. MMMM d.", false, 400},
-    {"HUNDFWKX", 4, 3, 0, false, "weekday abbr.", "%a", FmtKind::kWeekdayAbbrev, "EEE", false,
+    {"HUNDFWKX", kv::kHundfwkx, 3, 0, false, "weekday abbr.", "%a", FmtKind::kWeekdayAbbrev, "EEE", false,
      400},
-    {"HUNDFWKX", 4, 31, 0, false, "yyyy. month d., weekday", "%Y. %B %-d., %A",
+    {"HUNDFWKX", kv::kHundfwkx, 31, 0, false, "yyyy. month d., weekday", "%Y. %B %-d., %A",
      FmtKind::kLongWeekdayDate, "y. MMMM d., EEEE", false, 400},
-    {"HUNDFMN", 5, 10, 0, false, "month", "%B", FmtKind::kMonth, "MMMM", false, 400},
-    {"HUNDFMN", 5, 20, 0, false, "month", "%B", FmtKind::kMonth, "MMMM", false, 400},
-    {"HUNDFMY", 6, 9, 0, false, "yy.abbr.", "%-y.%b.", FmtKind::kShortMonthYear, "yy.MMM", false,
+    {"HUNDFMN", kv::kHundfmn, 10, 0, false, "month", "%B", FmtKind::kMonth, "MMMM", false, 400},
+    {"HUNDFMN", kv::kHundfmn, 20, 0, false, "month", "%B", FmtKind::kMonth, "MMMM", false, 400},
+    {"HUNDFMY", kv::kHundfmy, 9, 0, false, "yy.abbr.", "%-y.%b.", FmtKind::kShortMonthYear, "yy.MMM", false,
      400},
-    {"HUNDFMY", 6, 10, 0, false, "yyyy.abbr.", "%Y.%b.", FmtKind::kMonthYear, "y.MMM", false,
+    {"HUNDFMY", kv::kHundfmy, 10, 0, false, "yyyy.abbr.", "%Y.%b.", FmtKind::kMonthYear, "y.MMM", false,
      400},
-    {"HUNDFDT", 7, 12, 0, true, "yy.abbr.d.", "%-y.%b.%-d.", FmtKind::kShortAbbrevDate,
+    {"HUNDFDT", kv::kHundfdt, 12, 0, true, "yy.abbr.d.", "%-y.%b.%-d.", FmtKind::kShortAbbrevDate,
      "yy.MMMd.", false, 400},
-    {"HUNDFDT", 7, 30, 0, true, "yy.abbr.d. hh:mm:ss", "%-y.%b.%-d. %H:%M:%S",
+    {"HUNDFDT", kv::kHundfdt, 30, 0, true, "yy.abbr.d. hh:mm:ss", "%-y.%b.%-d. %H:%M:%S",
      FmtKind::kDateTime, "yy.MMMd. HH:mm:ss", false, 400},
-    {"HUNDFDT", 7, 30, 2, true, "yy.abbr.d. hh:mm:ss.ff", "%-y.%b.%-d. %H:%M:",
+    {"HUNDFDT", kv::kHundfdt, 30, 2, true, "yy.abbr.d. hh:mm:ss.ff", "%-y.%b.%-d. %H:%M:",
      FmtKind::kDateTimeDecimals, "yy.MMMd. HH:mm:ss.SS", false, 400},
-    {"HUNDFDT", 7, 30, 6, true, "yy.abbr.d. hh:mm:ss.ffffff", "%-y.%b.%-d. %H:%M:",
+    {"HUNDFDT", kv::kHundfdt, 30, 6, true, "yy.abbr.d. hh:mm:ss.ffffff", "%-y.%b.%-d. %H:%M:",
      FmtKind::kDateTimeDecimals, "yy.MMMd. HH:mm:ss.SSSSSS", false, 400},
-    {"HUNDFDWN", 8, 9, 0, false, "weekday", "%A", FmtKind::kWeekday, "EEEE", true, 400},
-    {"HUNDFDWN", 8, 20, 0, false, "weekday", "%A", FmtKind::kWeekday, "EEEE", true, 400},
+    {"HUNDFDWN", kv::kHundfdwn, 9, 0, false, "weekday", "%A", FmtKind::kWeekday, "EEEE", true, 400},
+    {"HUNDFDWN", kv::kHundfdwn, 20, 0, false, "weekday", "%A", FmtKind::kWeekday, "EEEE", true, 400},
 };
 const int kCaseCount = sizeof kCases / sizeof kCases[0];
 

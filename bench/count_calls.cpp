@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrvol-count: N must be a positive whole number\n");
     return 2;
   }
-  kvbench::LoadedModule module;
+  kvhost::ModuleOnHost module;
   kvbench::LoadOptions options;
   options.messages_path = kvbench::bundled_messages();
   std::string error;

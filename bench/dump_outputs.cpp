@@ -98,7 +98,7 @@ struct Output {
   void end_group(const char* configuration, int format, int32_t width, int32_t decimals) {
     if (!full)
       std::fprintf(file, "%s %s %d %d: %ld calls, %016llx\n", configuration,
-                   kvhost::kFormatNames[format], width, decimals, group_calls,
+                   kvhost::format_name(format), width, decimals, group_calls,
                    static_cast<unsigned long long>(group_hash));
     group_hash = 1469598103934665603ull;
     group_calls = 0;
@@ -143,7 +143,7 @@ void dump_call(Output& out, const char* configuration, int format, kv::LayoutRou
   }
   char head[160];
   std::snprintf(head, sizeof head, "%s %s %d %d %016llx %08x %d%s%s [", configuration,
-                kvhost::kFormatNames[format], width, decimals,
+                kvhost::format_name(format), width, decimals,
                 static_cast<unsigned long long>(to_bits(value)), status, request.result_length,
                 guards ? "" : " GUARD", to_bits(cell) == to_bits(value) ? "" : " VALUE");
   out.write(std::string(head) + escaped(buffer + kGuard, width) + "]\n");
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   const std::vector<double> days = day_values();
   const std::vector<double> seconds = second_values();
   for (const Configuration& c : configurations) {
-    kvbench::LoadedModule loaded;
+    kvhost::ModuleOnHost loaded;
     std::string error;
     kvbench::LoadOptions options;
     options.module_path = module_path;
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
       kv::LayoutRoutine routine = loaded.routine(format);
       if (!routine) continue;
       for (int32_t width = 0; width <= 45; ++width) {
-        if (format == 7) {
+        if (format == kv::kHundfdt) {
           for (int32_t decimals = -1; decimals <= 8; ++decimals) {
             for (double v : seconds) dump_call(out, c.name, format, routine, width, decimals, v);
             out.end_group(c.name, format, width, decimals);
@@ -218,12 +218,12 @@ int main(int argc, char** argv) {
       }
     }
     // The split failure, once per format and width.
-    loaded.host->set_split_fails(true);
+    loaded.host().set_split_fails(true);
     for (int format = 0; format < kv::kFormatCount; ++format) {
       kv::LayoutRoutine routine = loaded.routine(format);
       if (!routine) continue;
       for (int32_t width = 0; width <= 45; ++width)
-        dump_call(out, c.name, format, routine, width, 2, format == 7 ? 1.4e9 : 16237.0);
+        dump_call(out, c.name, format, routine, width, 2, format == kv::kHundfdt ? 1.4e9 : 16237.0);
       out.end_group(c.name, format, -1, 2);
     }
   }

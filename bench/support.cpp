@@ -2,34 +2,26 @@
 
 #include <utility>
 
+#include "layouts/date_range.h"
+
 namespace kvbench {
 
 std::string bundled_messages() { return std::string(KV_SOURCE_ROOT) + "/data/languages.msg"; }
 
-bool load_module(const LoadOptions& options, LoadedModule* loaded, std::string* error) {
+bool load_module(const LoadOptions& options, kvhost::ModuleOnHost* loaded, std::string* error) {
   kvhost::MessageTable messages;
   if (!kvhost::load_messages_file(options.messages_path, &messages, error)) return false;
-  loaded->host = std::make_unique<kvhost::Host>();
-  loaded->host->set_messages(std::move(messages));
-  loaded->host->set_highest_language(options.highest_language);
-  loaded->host->set_double_byte(options.double_byte);
-  const std::string path =
-      options.module_path.empty() ? kvhost::default_module_path() : options.module_path;
-  if (!loaded->module.load(path, error)) return false;
-  if (!loaded->module.start(*loaded->host, error)) return false;
-  loaded->catalogue = loaded->module.catalogue();
-  loaded->routines = loaded->module.routine_list();
-  if (!loaded->catalogue || loaded->catalogue->count != kv::kFormatCount || !loaded->routines) {
-    *error = path + ": the handler gave no catalogue of nine formats or no routine list";
-    return false;
-  }
-  return true;
+  kvhost::Host& host = loaded->host();
+  host.set_messages(std::move(messages));
+  host.set_highest_language(options.highest_language);
+  host.set_double_byte(options.double_byte);
+  return loaded->open_with_catalogue(options.module_path, error);
 }
 
 std::vector<double> date_spread(int count) {
   std::vector<double> days(static_cast<size_t>(count));
-  const int64_t first = static_cast<int64_t>(kvhost::kFirstDay);
-  const int64_t span = static_cast<int64_t>(kvhost::kLastDay) - first;
+  const int64_t first = static_cast<int64_t>(kv::kFirstDay);
+  const int64_t span = static_cast<int64_t>(kv::kLastDay) - first;
   // Slot i holds the date of position (i * stride) mod count; a stride
   // coprime to count visits every position once.
   int64_t stride = count / 2 + 1;

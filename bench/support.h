@@ -8,21 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/module_on_host.h"
 
 namespace kvbench {
-
-// The module started on a host with a messages file, the catalogue and the
-// routine list asked for, as a host does before its first value.
-struct LoadedModule {
-  std::unique_ptr<kvhost::Host> host;
-  kvhost::Module module;
-  kv::FormatCatalogue* catalogue = nullptr;
-  kv::RoutineList* routines = nullptr;
-
-  // The routine of a format (catalogue index 0 to 8).
-  kv::LayoutRoutine routine(int format) const { return routines->routines[1 + format]; }
-};
 
 struct LoadOptions {
   std::string module_path;      // empty: kvhost::default_module_path()
@@ -31,8 +19,9 @@ struct LoadOptions {
   bool double_byte = false;
 };
 
-// Loads and starts the module; false with a one-line reason on failure.
-bool load_module(const LoadOptions& options, LoadedModule* loaded, std::string* error);
+// Loads and starts the module on the loaded module's host with the
+// messages file, and asks for the catalogue; false with a one-line reason.
+bool load_module(const LoadOptions& options, kvhost::ModuleOnHost* loaded, std::string* error);
 
 // The bundled language data of the source tree.
 std::string bundled_messages();

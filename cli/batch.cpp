@@ -4,7 +4,9 @@
 
 #include "cli/batch_line.h"
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/args.h"
+#include "cli/output.h"
+#include "cli/session.h"
 
 namespace kvcli {
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/format_names.h"
+#include "module/host_abi.h"
 
 namespace kvcli {
 
@@ -61,7 +62,7 @@ bool is_int(const Field& f) {
 
 int find_format(const Field& f) {
   for (int k = 0; k < kv::kFormatCount; ++k) {
-    const char* name = kvhost::kFormatNames[k];
+    const char* name = kvhost::format_name(k);
     if (std::strlen(name) == f.length && std::memcmp(name, f.start, f.length) == 0) return k;
   }
   return -1;

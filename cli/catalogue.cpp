@@ -2,7 +2,9 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/args.h"
+#include "cli/output.h"
+#include "cli/session.h"
 
 namespace kvcli {
 

@@ -30,7 +30,12 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/args.h"
+#include "cli/output.h"
+#include "cli/session.h"
+#include "cli/text.h"
+#include "host/calendar.h"
+#include "host/format_names.h"
 
 namespace kvcli {
 
@@ -91,7 +96,7 @@ constexpr int kLocalText = 80;
 constexpr int kExpectedNames[5] = {12, 12, 7, 7, 7};
 
 std::string message_label(int i) {
-  if (i < 9) return "row " + std::to_string(i) + " (" + kvhost::kFormatNames[i] + ")";
+  if (i < 9) return "row " + std::to_string(i) + " (" + kvhost::format_name(i) + ")";
   if (i < 12) return "row " + std::to_string(i) + " (unused)";
   static const char* const kLabels[5] = {"month names", "month abbreviations", "weekday names",
                                          "weekday abbreviations", "small words"};
@@ -405,7 +410,7 @@ class LanguageCheck {
     out_->push_back(prefix() + ", message " + std::to_string(base_ + i) + ": " + what);
   }
   void at_format(int k, const std::string& where, const std::string& what) {
-    out_->push_back(prefix() + ", format " + kvhost::kFormatNames[k] + where + ": " + what);
+    out_->push_back(prefix() + ", format " + kvhost::format_name(k) + where + ": " + what);
   }
 
   // Row numbers, read as the loader reads them but without wrapping.
@@ -531,7 +536,7 @@ class LanguageCheck {
       const int r = model.area().parameters[k][0];
       if (r < 0 || r >= kv::kRoutineCount) {
         at_message(k, "row " + std::to_string(k) + " names routine " + std::to_string(r) +
-                          ", not one of 0 to 9: format " + kvhost::kFormatNames[k] +
+                          ", not one of 0 to 9: format " + kvhost::format_name(k) +
                           " writes stars with status 8001d816");
       }
     }
@@ -587,22 +592,22 @@ class LanguageCheck {
     const std::string widths =
         "widths " + std::to_string(d.min_width) + " to " + std::to_string(d.max_width);
     if (d.min_width < 1)
-      at_message(k, std::string("format ") + kvhost::kFormatNames[k] + ": smallest width " +
+      at_message(k, std::string("format ") + kvhost::format_name(k) + ": smallest width " +
                         std::to_string(d.min_width) + " is below 1");
     if (d.min_width > d.max_width) {
-      at_message(k, std::string("format ") + kvhost::kFormatNames[k] + ": smallest width " +
+      at_message(k, std::string("format ") + kvhost::format_name(k) + ": smallest width " +
                         std::to_string(d.min_width) + " lies above the largest, " +
                         std::to_string(d.max_width) + ": the format has no width");
     } else if (d.default_width < d.min_width || d.default_width > d.max_width) {
-      at_message(k, std::string("format ") + kvhost::kFormatNames[k] + ": default width " +
+      at_message(k, std::string("format ") + kvhost::format_name(k) + ": default width " +
                         std::to_string(d.default_width) + " lies outside its " + widths);
     }
     if (d.min_decimals > d.max_decimals) {
-      at_message(k, std::string("format ") + kvhost::kFormatNames[k] + ": smallest decimals " +
+      at_message(k, std::string("format ") + kvhost::format_name(k) + ": smallest decimals " +
                         std::to_string(d.min_decimals) + " lie above the largest, " +
                         std::to_string(d.max_decimals));
     } else if (d.default_decimals < d.min_decimals || d.default_decimals > d.max_decimals) {
-      at_message(k, std::string("format ") + kvhost::kFormatNames[k] + ": default decimals " +
+      at_message(k, std::string("format ") + kvhost::format_name(k) + ": default decimals " +
                         std::to_string(d.default_decimals) + " lie outside its decimals " +
                         std::to_string(d.min_decimals) + " to " + std::to_string(d.max_decimals));
     }

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/args.h"
+#include "cli/output.h"
 
 namespace {
 

@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/common.h"
+#include "cli/args.h"
+#include "cli/output.h"
+#include "cli/session.h"
+#include "cli/text.h"
+#include "cli/values.h"
+#include "host/format_names.h"
 
 namespace kvcli {
 
@@ -135,7 +140,7 @@ struct Shower {
     char head[40];
     for (int k : options.formats) {
       const int width = options.width != 0 ? options.width : session.descriptor(k).default_width;
-      std::snprintf(head, sizeof head, "  %-8s %4d ", kvhost::kFormatNames[k], width);
+      std::snprintf(head, sizeof head, "  %-8s %4d ", kvhost::format_name(k), width);
       out += head;
       out += width >= 1 ? field_text(k, width, v) : "(no default width)";
       out += "\n";
@@ -149,7 +154,7 @@ struct Shower {
     for (int k : options.formats) {
       const kv::FormatDescriptor& d = session.descriptor(k);
       const int low = std::max<int>(1, d.min_width);
-      std::snprintf(head, sizeof head, "%s, widths %d to %d:\n", kvhost::kFormatNames[k],
+      std::snprintf(head, sizeof head, "%s, widths %d to %d:\n", kvhost::format_name(k),
                     d.min_width, d.max_width);
       out += head;
       for (int w = low; w <= d.max_width; ++w) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "layouts/date_range.h"
 
 namespace kvfuzz {
 
@@ -58,7 +59,7 @@ uint64_t bits(double v) {
 
 // Day counts, second counts and missing values, limits and their neighbours.
 std::vector<uint64_t> value_set() {
-  const double first = kvhost::kFirstDay, last = kvhost::kLastDay;
+  const double first = kv::kFirstDay, last = kv::kLastDay;
   return {
       bits(16238.0),                             // 16 June 2004
       bits(first),
@@ -67,7 +68,7 @@ std::vector<uint64_t> value_set() {
       bits(16238.0 * 86400 + 45296.789),         // a second count
       bits(last * 86400 + 86399.9999),           // the last second of the range
       bits(-1.0 * 86400 * 1e9),                  // a huge negative second count
-      0x7ff84b5600000000ull,                     // the host's missing value
+      kvhost::Host::kMissingValueBits,           // the host's missing value
   };
 }
 

@@ -12,8 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#include "host/host.h"
-#include "tests/case_file.h"
+#include "host/format_names.h"
+#include "host/messages.h"
+#include "tests/support/case_file.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +108,7 @@ int request_and_batch_seeds(const std::vector<fs::path>& case_files, const fs::p
         double value;
         std::memcpy(&value, &c.value_bits, sizeof value);
         char line[160];
-        std::snprintf(line, sizeof line, "%s %d %d %.17g\n", kvhost::kFormatNames[c.format],
+        std::snprintf(line, sizeof line, "%s %d %d %.17g\n", kvhost::format_name(c.format),
                       static_cast<int>(c.width), static_cast<int>(c.decimals), value);
         batch += line;
       }

@@ -1,6 +1,5 @@
-// Target 3: the messages-file parser and, where the kestrvol tool's
-// batch-line parser is built in (KV_HAVE_BATCH_LINE), that parser on every
-// line of the input.
+// Target 3: the messages-file parser and the kestrvol tool's batch-line
+// parser on every line of the input.
 //
 // Messages: an error is one line naming the file and leaves the caller's
 // table alone; a table parsed is written back as a messages file and must
@@ -16,9 +15,8 @@
 
 #include "fuzz/targets.h"
 
-#ifdef KV_HAVE_BATCH_LINE
 #include "cli/batch_line.h"
-#endif
+#include "host/format_names.h"
 
 namespace kvfuzz {
 
@@ -55,7 +53,6 @@ std::string check_messages(const std::string& bytes) {
   return "";
 }
 
-#ifdef KV_HAVE_BATCH_LINE
 // Parses exactly `length` bytes from a block of that size.
 bool parse_exact(const char* line, size_t length, kvcli::BatchRequest* out,
                  std::string* reason) {
@@ -67,7 +64,7 @@ bool parse_exact(const char* line, size_t length, kvcli::BatchRequest* out,
 std::string write_back(const kvcli::BatchRequest& r) {
   char value[64];
   std::snprintf(value, sizeof value, "%.17g", r.value);
-  return std::string(kvhost::kFormatNames[r.format]) + " " + std::to_string(r.width) + " " +
+  return std::string(kvhost::format_name(r.format)) + " " + std::to_string(r.width) + " " +
          std::to_string(r.decimals) + " " + value;
 }
 
@@ -99,7 +96,6 @@ std::string check_batch_line(const char* line, size_t length) {
     return "batch line: \"" + again + "\" written back parses to another request";
   return "";
 }
-#endif
 
 }  // namespace
 
@@ -107,7 +103,6 @@ std::string check_parsers(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string fault = check_messages(bytes);
   if (!fault.empty()) return fault;
-#ifdef KV_HAVE_BATCH_LINE
   size_t start = 0;
   for (int lines = 0; start <= size && lines < 256; ++lines) {
     size_t end = bytes.find('\n', start);
@@ -116,7 +111,6 @@ std::string check_parsers(const uint8_t* data, size_t size) {
     if (!fault.empty()) return fault;
     start = end + 1;
   }
-#endif
   return "";
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "layouts/date_range.h"
 
 #ifndef KV_SOURCE_ROOT
 #define KV_SOURCE_ROOT "."
@@ -79,8 +80,8 @@ uint64_t bits(double v) {
 // The limits of the date range and of the arithmetic, as day counts and as
 // second counts.
 const double kSpecial[] = {
-    kvhost::kFirstDay,          kvhost::kLastDay,
-    kvhost::kFirstDay * 86400,  (kvhost::kLastDay + 1) * 86400,
+    kv::kFirstDay,          kv::kLastDay,
+    kv::kFirstDay * 86400,  (kv::kLastDay + 1) * 86400,
     0.0,                        -0.0,
     2147483648.0,               -2147483649.0,
     4503599627370496.0,         9007199254740992.0,

@@ -13,6 +13,7 @@
 
 #include "catalogue/work_area.h"
 #include "host/host.h"
+#include "host/module.h"
 
 namespace kvfuzz {
 
@@ -31,15 +32,12 @@ std::string check_request(const uint8_t* data, size_t size);
 // Target 3: the messages-file parser and the batch-line parser.
 std::string check_parsers(const uint8_t* data, size_t size);
 
-// One layout call into a field with guard bytes on both sides; answers what
-// broke, or an empty string. Checks: no guard byte changed, result_length
-// is the width (0 for widths below 1), the status is one the module
-// documents, and the value is bitwise the same after the call.
+// kvhost::guarded_call (host/guarded_call.h): answers what broke, with the
+// request, or an empty string.
 std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
                          uint64_t value_bits);
 
-// Every name index entry 0 to 44 of the area lies inside the name text and
-// its name ends inside it; empty when so.
+// kvhost::name_text_fault: empty when every name lies inside the name text.
 std::string check_name_text(const kv::WorkArea* area);
 
 // The WorkArea of environment 0 of a host, or null.

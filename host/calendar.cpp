@@ -1,13 +1,8 @@
-// Proleptic Gregorian calendar on host day counts (day 0 = 1 January 1960).
-//
-// days_from_civil is Howard Hinnant's, which counts in 400-year eras of
-// 146097 days and so needs no loop over years; his day 0 is 1 January 1970,
-// 3653 days after 1 January 1960. civil_from_days (inline in host.h, as the
-// host's date split calls it for every value) is Neri and Schneider's
-// branch-free version of the same count. days_from_civil is exact for every year whose day
-// count fits comfortably in 64 bits (|year| up to about 10^15),
-// civil_from_days from about -1.17e12 days up.
-#include "host/host.h"
+// The calendar of host day counts (host/calendar.h). Hinnant's day 0 is
+// 1 January 1970, 3653 days after host day 0.
+#include "host/calendar.h"
+
+#include "host/arithmetic.h"
 
 namespace kvhost {
 namespace {
@@ -15,11 +10,6 @@ namespace {
 constexpr int64_t kDaysPerEra = 146097;        // 400 Gregorian years
 constexpr int64_t kEraShift = 719468;          // 0000-03-01 to 1970-01-01
 constexpr int64_t kDaysFrom1960To1970 = 3653;  // 1960 and 1964 are leap years
-
-int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // The replacement host: stands in for the platform that loads the module.
 //
-// It lays out the HostContext and every host object the module reads, offers
-// every service at its vector and slot, loads the module from its file and
-// reaches module_handler through the image information. Tests, the kestrvol
-// tool and the benchmarks all use it, on Linux and on Windows.
+// It lays out the HostContext and every host object the module reads and
+// offers every service at its vector and slot (services.cpp). Loading the
+// module is host/module.h; the module started on a host with its catalogue
+// is host/module_on_host.h. Tests, the kestrvol tool, the benchmarks and the
+// fuzzers all use it, on Linux and on Windows.
 //
 // Service entries are plain functions with no user data, so one Host is the
 // active one at a time: the last one constructed or activate()d.
@@ -16,71 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "host/messages.h"
 #include "module/host_abi.h"
 
 namespace kvhost {
-
-// ---------------------------------------------------------------------------
-// Calendar: proleptic Gregorian, day 0 = 1 January 1960 (a Friday).
-// ---------------------------------------------------------------------------
-struct CivilDate {
-  int64_t year;
-  int month;  // 1 to 12
-  int day;    // 1 to 31
-};
-int64_t days_from_civil(int64_t year, int month, int day);
-// Neri and Schneider's branch-free form of the era count (inline: the
-// host's date split runs it for every value): a shift makes every day of
-// the supported span non-negative, then the century, the year of the
-// century and the month fall out of multiplications and shifts, with no
-// branch but the choice of January and February. The shift is a whole
-// number of eras, so it changes the year by a multiple of 400 only; it
-// covers day counts down to about -1.17e12 (|year| beyond 3 * 10^9).
-// (146097 days in 400 years; host day 0 is 3653 days before 1 January 1970,
-// which is day 719468 counted from 1 March of year 0.)
-inline CivilDate civil_from_days(int64_t day_count) {
-  constexpr uint64_t kEras = 8000000;
-  const uint64_t n = static_cast<uint64_t>(day_count - 3653 + 719468) + kEras * 146097;
-  const uint64_t n1 = 4 * n + 3;
-  const uint64_t century = n1 / 146097;
-  const uint64_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
-  const uint64_t p2 = 2939745 * n2;
-  const uint64_t year_of_century = p2 >> 32;
-  const uint64_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
-  const uint64_t n3 = 2141 * day_of_year + 197913;
-  const bool january_or_february = day_of_year >= 306;
-  CivilDate date;
-  date.year = static_cast<int64_t>(100 * century + year_of_century) -
-              static_cast<int64_t>(400 * kEras) + (january_or_february ? 1 : 0);
-  date.month = static_cast<int>(n3 >> 16) - (january_or_february ? 12 : 0);
-  date.day = static_cast<int>((n3 & 0xffff) / 2141) + 1;
-  return date;
-}
-
-// Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
-int weekday_index(int64_t day_count);
-
-// The date range the layouts accept, in host day counts.
-constexpr double kFirstDay = -138054.0;
-constexpr double kLastDay = 6589335.0;
-
-// ---------------------------------------------------------------------------
-// Messages: table 154 read from a messages file.
-//
-// Format: lines separated by "\n"; an empty line or one beginning with "#" is
-// ignored; every other line is N:TEXT, N the decimal message number and TEXT
-// every byte after the first ":" to the line end (a "\r" just before "\n" is
-// dropped), taken as it stands. A malformed line or a number given twice is
-// an error naming the file and line.
-// ---------------------------------------------------------------------------
-using MessageTable = std::map<int32_t, std::string>;
-
-// Parses the bytes of a messages file. On error returns false and sets
-// *error to one line "FILE:LINE: reason".
-bool parse_messages(const std::string& bytes, const std::string& file_name, MessageTable* out,
-                    std::string* error);
-// Reads and parses a file; an unreadable file is an error too.
-bool load_messages_file(const std::string& path, MessageTable* out, std::string* error);
 
 // ---------------------------------------------------------------------------
 // The host
@@ -215,51 +155,6 @@ class Host {
  private:
   std::unique_ptr<Impl> impl_;
 };
-
-// ---------------------------------------------------------------------------
-// The module, loaded from its file.
-// ---------------------------------------------------------------------------
-class Module {
- public:
-  Module() = default;
-  ~Module();
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-
-  // Loads the library (dlopen on Linux, LoadLibrary on Windows) and finds
-  // mcn_main. On failure returns false with a one-line reason.
-  bool load(const std::string& path, std::string* error);
-  // Calls mcn_main with the host's context and follows the image
-  // information to the module descriptor and its handler.
-  // Returns null when the block is not a valid image information block
-  // (tag, magic, module list, handler); the second form says why.
-  kv::ImageInformation* start(Host& host);
-  kv::ImageInformation* start(Host& host, std::string* error);
-
-  kv::McnMainFn mcn_main() const { return mcn_main_; }
-  kv::ImageInformation* image() const { return image_; }
-  kv::ModuleHandler handler() const { return handler_; }
-
-  // Handler calls, typed.
-  kv::FormatCatalogue* catalogue() const;
-  kv::RoutineList* routine_list() const;
-
- private:
-  void* library_ = nullptr;
-  kv::McnMainFn mcn_main_ = nullptr;
-  kv::ImageInformation* image_ = nullptr;
-  kv::ModuleHandler handler_ = nullptr;
-};
-
-// The module file of this build: next to the running program's folder's
-// parent (build/<kind>/kestrvol.so or kestrvol.dll), overridable with the
-// environment variable KESTRVOL_MODULE.
-std::string default_module_path();
-
-// The names of the nine formats, in catalogue order.
-extern const char* const kFormatNames[kv::kFormatCount];
-// Index of a format name (HUNDFDD ...), or -1.
-int format_index(const std::string& name);
 
 }  // namespace kvhost
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cstdio>
 
-#include "host/host.h"
+#include "host/messages.h"
 
 namespace kvhost {
 namespace {

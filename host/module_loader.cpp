@@ -1,8 +1,9 @@
-// Loading the module from its file and reaching its handler.
+// Platform code: loading the module from its file and reaching its
+// handler (host/module.h), and the running program's path.
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/module.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,18 +13,6 @@
 #endif
 
 namespace kvhost {
-
-const char* const kFormatNames[kv::kFormatCount] = {
-    "HUNDFDD", "HUNDFDE", "HUNDFDN", "HUNDFWDX", "HUNDFWKX",
-    "HUNDFMN", "HUNDFMY", "HUNDFDT", "HUNDFDWN",
-};
-
-int format_index(const std::string& name) {
-  for (int k = 0; k < kv::kFormatCount; ++k) {
-    if (name == kFormatNames[k]) return k;
-  }
-  return -1;
-}
 
 namespace {
 
@@ -57,6 +46,8 @@ std::string system_error(DWORD code) {
   return "error " + std::to_string(code) + (message.empty() ? "" : " (" + message + ")");
 }
 
+}  // namespace
+
 std::string executable_path() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -70,6 +61,8 @@ std::string executable_path() {
 const char kModuleFile[] = "kestrvol.so";
 const char kSeparator = '/';
 
+}  // namespace
+
 std::string executable_path() {
   std::string path(256, '\0');
   for (;;) {
@@ -80,8 +73,6 @@ std::string executable_path() {
   }
 }
 #endif
-
-}  // namespace
 
 Module::~Module() {
   if (library_ == nullptr) return;

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/calendar.h"
 #include "host/host.h"
-#include "tests/case_file.h"
+#include "tests/support/case_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "tests/case_file.h"
+#include "tests/support/case_file.h"
 
 namespace {
 

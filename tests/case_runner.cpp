@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "tests/case_file.h"
+#include "host/format_names.h"
+#include "host/module.h"
+#include "tests/support/case_file.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/calendar.h"
 #include "host/host.h"
 
 namespace {

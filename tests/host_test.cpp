@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/formats.h"
+#include "host/arithmetic.h"
+#include "host/calendar.h"
+#include "host/format_names.h"
 #include "host/host.h"
+#include "host/messages.h"
+#include "host/module.h"
+#include "host/number_text.h"
+#include "layouts/date_range.h"
 
 namespace {
 
@@ -66,8 +74,8 @@ TEST(Calendar, KnownDates) {
 // Walks the whole date range day by day from day 0 in both directions: every
 // day must follow its predecessor by the Gregorian rules and convert back.
 TEST(Calendar, WholeRangeDayByDay) {
-  const int64_t first = static_cast<int64_t>(kvhost::kFirstDay) - 1000;
-  const int64_t last = static_cast<int64_t>(kvhost::kLastDay) + 1000;
+  const int64_t first = static_cast<int64_t>(kv::kFirstDay) - 1000;
+  const int64_t last = static_cast<int64_t>(kv::kLastDay) + 1000;
   CivilDate expected{1960, 1, 1};
   for (int64_t day = 0; day <= last; ++day) {
     const CivilDate got = kvhost::civil_from_days(day);
@@ -734,12 +742,15 @@ TEST(ModuleFile, LoadFailuresAreReported) {
 }
 
 TEST(FormatNames, IndexOfEachName) {
-  const char* names[] = {"HUNDFDD", "HUNDFDE", "HUNDFDN",  "HUNDFWDX", "HUNDFWKX",
-                         "HUNDFMN", "HUNDFMY", "HUNDFDT",  "HUNDFDWN"};
   for (int k = 0; k < kv::kFormatCount; ++k) {
-    EXPECT_STREQ(kvhost::kFormatNames[k], names[k]);
-    EXPECT_EQ(kvhost::format_index(names[k]), k);
+    const std::string name(kv::kFormatNames[k].bytes, kv::format_name_length(k));
+    EXPECT_EQ(kvhost::format_name(k), name);
+    EXPECT_EQ(kvhost::format_index(name), k);
   }
+  // Padded with a blank, with a zero byte, and not padded at all.
+  EXPECT_STREQ(kvhost::format_name(kv::kHundfdd), "HUNDFDD");
+  EXPECT_STREQ(kvhost::format_name(kv::kHundfdt), "HUNDFDT");
+  EXPECT_STREQ(kvhost::format_name(kv::kHundfdwn), "HUNDFDWN");
   for (const char* bad : {"", "HUNDFD", "HUNDFDDX", "hundfdd", "HUNDFDD "}) {
     EXPECT_EQ(kvhost::format_index(bad), -1) << bad;
   }

@@ -9,7 +9,8 @@
 
 #include "catalogue/work_area.h"
 #include "host/host.h"
-#include "tests/language_fixture.h"
+#include "host/module.h"
+#include "tests/support/language_fixture.h"
 
 namespace {
 

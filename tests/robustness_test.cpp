@@ -13,18 +13,19 @@
 #include <vector>
 
 #include "catalogue/work_area.h"
+#include "host/guarded_call.h"
 #include "host/host.h"
-#include "tests/language_fixture.h"
+#include "host/module_on_host.h"
+#include "layouts/date_range.h"
+#include "tests/support/language_fixture.h"
 
 namespace {
 
 using kvtest::Language;
 using kvtest::sample_language;
 
-constexpr uint32_t kOk = 0, kOutOfRange = 0x8001d815, kSplitFailed = 0x8001d814,
-                   kNotServed = 0x8001d816;
-constexpr int kGuard = 16;
-constexpr uint8_t kGuardByte = 0xA5;
+constexpr uint32_t kOk = kv::kStatusOk, kOutOfRange = kv::kStatusOutOfRange,
+                   kSplitFailed = kv::kStatusSplitFailed, kNotServed = kv::kStatusNotServed;
 
 void* g_fatal_jump[5];
 void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
@@ -48,46 +49,17 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 }
 
 Call call(kv::LayoutRoutine routine, int32_t width, double value, int32_t decimals = 2) {
-  const int32_t room = width > 0 ? width : 0;
-  std::vector<uint8_t> buffer(kGuard + room + kGuard, kGuardByte);
-  uint8_t* field = buffer.data() + kGuard;
-  double v = value;
-  kv::FormatRequest request{};
-  request.width = width;
-  request.decimals = decimals;
-  request.value = &v;
-  request.output = field;
-  request.output_size = width;
+  const kvhost::GuardedCall g = kvhost::guarded_call(routine, width, decimals, value);
   Call c;
-  c.status = routine(&request);
-  c.field.assign(reinterpret_cast<char*>(field), room);
-  c.result_length = request.result_length;
-  for (int i = 0; i < kGuard; ++i) {
-    if (buffer[i] != kGuardByte || field[room + i] != kGuardByte) c.fault = "wrote outside";
-  }
-  if (std::memcmp(&v, &value, sizeof v) != 0) c.fault += " changed the value";
-  if (c.status != kOk && c.status != kOutOfRange && c.status != kSplitFailed &&
-      c.status != kNotServed)
-    c.fault += " undocumented status";
+  c.status = g.status;
+  c.field = g.field;
+  c.result_length = g.result_length;
+  c.fault = g.fault;
   return c;
 }
 
-kv::WorkArea* work_area(kvhost::Host& host, int environment = 0) {
-  kv::ModuleSlot* slot = host.environment(environment)->module_slot;
-  return slot ? static_cast<kv::WorkArea*>(slot->words[kv::kWorkAreaWord]) : nullptr;
-}
-
-// Empty when every name index entry and its name lie inside the name text.
-std::string name_text_fault(const kv::WorkArea* area) {
-  const uint8_t* begin = area->name_text;
-  const uint8_t* end = begin + kv::kNameTextSize;
-  for (int k = 0; k < kv::kNameCount; ++k) {
-    const uint8_t* p = area->name_index[k];
-    if (p < begin || p >= end) return "entry " + std::to_string(k) + " outside the name text";
-    if (p + 1 + p[0] > end) return "name " + std::to_string(k) + " ends past the name text";
-  }
-  return "";
-}
+using kvhost::name_text_fault;
+using kvhost::work_area;
 
 std::vector<std::string> names(const kv::WorkArea* area) {
   std::vector<std::string> out;
@@ -100,7 +72,7 @@ std::vector<std::string> names(const kv::WorkArea* area) {
 
 // Day counts and second counts every sweep formats: in range, both limits,
 // out of range, missing.
-const double kValues[] = {16238.0, -138054.0, 6589335.0, 6589335.5,
+const double kValues[] = {16238.0, kv::kFirstDay, kv::kLastDay, kv::kLastDay + 0.5,
                           16238.0 * 86400 + 45296.25, 1e300, kvhost::Host::missing_value()};
 
 class RobustnessTest : public testing::Test {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "catalogue/formats.h"
+#include "host/calendar.h"
+#include "host/module_on_host.h"
+#include "layouts/date_range.h"
 
 namespace {
 
@@ -21,29 +24,18 @@ class WeekdayTest : public testing::Test {
  public:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(module_.load(kvhost::default_module_path(), &error)) << error;
     kvhost::MessageTable messages;
     ASSERT_TRUE(kvhost::load_messages_file(std::string(KV_SOURCE_ROOT) + "/tests/data/weekday.msg",
                                            &messages, &error))
         << error;
-    host_.set_messages(messages);
-    host_.activate();
-    ASSERT_NE(module_.start(host_, &error), nullptr) << error;
-    ASSERT_NE(module_.catalogue(), nullptr);
-    list_ = module_.routine_list();
-    ASSERT_NE(list_, nullptr);
+    loaded_.host().set_messages(messages);
+    ASSERT_TRUE(loaded_.open_with_catalogue("", &error)) << error;
   }
 
   // Calls the routine of a format with a fresh request; the field's bytes.
   std::string call(int format, int32_t width, double day, uint32_t* status) {
-    double value = day;
     std::vector<uint8_t> field(static_cast<size_t>(width), 'Z');
-    kv::FormatRequest request{};
-    request.width = width;
-    request.value = &value;
-    request.output = field.data();
-    request.output_size = width;
-    *status = list_->routines[1 + format](&request);
+    *status = loaded_.format(format, width, 0, day, field.data());
     return std::string(field.begin(), field.end());
   }
 
@@ -51,9 +43,7 @@ class WeekdayTest : public testing::Test {
     return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
   }
 
-  kvhost::Host host_;
-  kvhost::Module module_;
-  kv::RoutineList* list_ = nullptr;
+  kvhost::ModuleOnHost loaded_;
 };
 
 // Stops a loop after this many reported days, so that a systematic fault
@@ -63,13 +53,11 @@ constexpr int kReportLimit = 10;
 // Calls the format at the width for every day of the date range and
 // compares the field with the text of the day's weekday index.
 template <typename TextOf>
-void expect_every_day(WeekdayTest& test, const char* format_name, int32_t width, TextOf text_of) {
-  const int format = kvhost::format_index(format_name);
-  ASSERT_GE(format, 0);
+void expect_every_day(WeekdayTest& test, int format, int32_t width, TextOf text_of) {
   int reported = 0;
   int64_t checked = 0;
-  const auto first = static_cast<int64_t>(kvhost::kFirstDay);
-  const auto last = static_cast<int64_t>(kvhost::kLastDay);
+  const auto first = static_cast<int64_t>(kv::kFirstDay);
+  const auto last = static_cast<int64_t>(kv::kLastDay);
   for (int64_t day = first; day <= last && reported < kReportLimit; ++day) {
     uint32_t status = 0;
     const std::string field = test.call(format, width, static_cast<double>(day), &status);
@@ -89,11 +77,11 @@ void expect_every_day(WeekdayTest& test, const char* format_name, int32_t width,
 }
 
 TEST_F(WeekdayTest, NumberMatchesHostCalendarForEveryDay) {
-  expect_every_day(*this, "HUNDFDN", 2, [](int k) { return std::to_string(k + 1); });
+  expect_every_day(*this, kv::kHundfdn, 2, [](int k) { return std::to_string(k + 1); });
 }
 
 TEST_F(WeekdayTest, NameMatchesHostCalendarForEveryDay) {
-  expect_every_day(*this, "HUNDFDWN", kNameWidth, [](int k) { return std::string(kNames[k]); });
+  expect_every_day(*this, kv::kHundfdwn, kNameWidth, [](int k) { return std::string(kNames[k]); });
 }
 
 // The calendar the loops compare with: day 0 is 1960-01-01, a Friday
@@ -103,8 +91,8 @@ TEST_F(WeekdayTest, HostCalendarAnchors) {
   EXPECT_EQ(kvhost::weekday_index(0), 4);
   EXPECT_EQ(kvhost::weekday_index(3), 0);
   EXPECT_EQ(kvhost::weekday_index(-1), 3);
-  EXPECT_EQ(kvhost::days_from_civil(1582, 1, 8), static_cast<int64_t>(kvhost::kFirstDay));
-  EXPECT_EQ(kvhost::days_from_civil(20000, 12, 26), static_cast<int64_t>(kvhost::kLastDay));
+  EXPECT_EQ(kvhost::days_from_civil(1582, 1, 8), static_cast<int64_t>(kv::kFirstDay));
+  EXPECT_EQ(kvhost::days_from_civil(20000, 12, 26), static_cast<int64_t>(kv::kLastDay));
   EXPECT_EQ(kvhost::days_from_civil(2004, 6, 16), 16238);
   EXPECT_EQ(kvhost::weekday_index(16238), 2);  // a Wednesday
 }

@@ -1,5 +1,5 @@
 // Reading and running case files; the format is described in case_file.h.
-#include "tests/case_file.h"
+#include "tests/support/case_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,12 +11,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/calendar.h"
+#include "host/format_names.h"
+#include "host/guarded_call.h"
+#include "host/module_on_host.h"
+
 namespace kvtest {
 namespace {
 
-constexpr int kGuardBytes = 16;
-constexpr uint8_t kGuardByte = 0xA5;
-constexpr uint8_t kFieldFill = 0x5A;
 constexpr int32_t kMaxWidth = 4096;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -173,15 +175,15 @@ bool unescape(const std::string& raw, std::string* out, std::string* error) {
   return true;
 }
 
-std::string hex32(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08" PRIx32, v);
-  return buf;
-}
-
 std::string hex64(uint64_t v) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
+  return buf;
+}
+
+std::string hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08" PRIx32, v);
   return buf;
 }
 
@@ -388,43 +390,27 @@ std::vector<std::string> default_case_files(const std::string& root) {
 }
 
 std::string run_case(kv::LayoutRoutine routine, const Case& c) {
-  std::vector<uint8_t> buffer(kGuardBytes + c.width + kGuardBytes, kGuardByte);
-  uint8_t* field = buffer.data() + kGuardBytes;
-  std::fill(field, field + c.width, kFieldFill);
-  double value;
-  std::memcpy(&value, &c.value_bits, sizeof value);
-
-  kv::FormatRequest request{};
-  request.width = c.width;
-  request.decimals = c.decimals;
-  request.value = &value;
-  request.output = field;
-  request.output_size = c.width;
-  uint32_t status = routine(&request);
-
+  const kvhost::GuardedCall call = kvhost::guarded_call(routine, c.width, c.decimals, c.value_bits);
   std::string diff;
   auto add = [&diff](const std::string& part) { diff += (diff.empty() ? "" : "; ") + part; };
-  std::string actual(reinterpret_cast<const char*>(field), c.width);
-  if (actual != c.field) add("expected [" + visible(c.field) + "] got [" + visible(actual) + "]");
-  if (status != c.status) add("status expected " + hex32(c.status) + " got " + hex32(status));
-  if (request.result_length != c.width) {
-    add("result_length " + std::to_string(request.result_length) + ", expected " +
+  if (call.field != c.field) {
+    add("expected [" + visible(c.field) + "] got [" + visible(call.field) + "]");
+  }
+  if (call.status != c.status) {
+    add("status expected " + hex32(c.status) + " got " + hex32(call.status));
+  }
+  if (call.result_length != c.width) {
+    add("result_length " + std::to_string(call.result_length) + ", expected " +
         std::to_string(c.width));
   }
-  for (int i = 0; i < kGuardBytes; ++i) {
-    if (buffer[i] != kGuardByte) {
-      add("wrote up to " + std::to_string(kGuardBytes - i) + " bytes before the field");
-      break;
-    }
+  if (call.written_before > 0) {
+    add("wrote up to " + std::to_string(call.written_before) + " bytes before the field");
   }
-  for (int i = kGuardBytes - 1; i >= 0; --i) {
-    if (field[c.width + i] != kGuardByte) {
-      add("wrote up to " + std::to_string(i + 1) + " bytes past the field");
-      break;
-    }
+  if (call.written_past > 0) {
+    add("wrote up to " + std::to_string(call.written_past) + " bytes past the field");
   }
-  if (bits_of(value) != c.value_bits) {
-    add("value changed from bits:" + hex64(c.value_bits) + " to bits:" + hex64(bits_of(value)));
+  if (call.value_bits != c.value_bits) {
+    add("value changed from bits:" + hex64(c.value_bits) + " to bits:" + hex64(call.value_bits));
   }
   return diff;
 }
@@ -448,20 +434,12 @@ bool CaseRunner::start_block(const CaseFile& file, const Block& block, const std
   host.set_double_byte(block.settings.double_byte);
   host.set_split_fails(block.settings.split_fails);
   host.set_time_part_shift(block.settings.time_part_shift);
-  if (!module_.start(host) || !module_.handler()) {
-    *error = where + "mcn_main gave no image information with a handler";
+  kvhost::Catalogue catalogue;
+  if (!kvhost::start_module(module_, host, &catalogue, &reason)) {
+    *error = where + reason;
     return false;
   }
-  kv::FormatCatalogue* catalogue = module_.catalogue();
-  if (!catalogue || catalogue->count != kv::kFormatCount) {
-    *error = where + "the handler gave no catalogue of nine formats (type 1)";
-    return false;
-  }
-  *routines = module_.routine_list();
-  if (!*routines) {
-    *error = where + "the handler gave no routine list (type 2)";
-    return false;
-  }
+  *routines = catalogue.routines;
   return true;
 }
 
@@ -481,7 +459,7 @@ FileResult CaseRunner::run(const CaseFile& file, const std::string& root) {
       kv::LayoutRoutine routine = routines->routines[1 + c.format];
       std::string diff = routine ? run_case(routine, c)
                                  : std::string("the routine list has no routine for ") +
-                                       kvhost::kFormatNames[c.format];
+                                       kvhost::format_name(c.format);
       if (diff.empty()) {
         ++result.passed;
       } else {

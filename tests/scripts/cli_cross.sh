@@ -3,7 +3,7 @@
 # and with the Windows tool under Wine must give byte-identical standard
 # output and standard error and the same exit status.
 #
-# usage: tests/cli_cross.sh [NATIVE_TOOL [WINDOWS_TOOL]]
+# usage: tests/scripts/cli_cross.sh [NATIVE_TOOL [WINDOWS_TOOL]]
 #   defaults: build/native/bin/kestrvol and build/win32/bin/kestrvol.exe,
 #   run from the source root (the commands name files relative to it).
 #   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller.
@@ -12,7 +12,7 @@ if [ "${1:-}" = "--help" ]; then
   sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
-cd "$(dirname "$0")/.." || exit 2
+cd "$(dirname "$0")/../.." || exit 2
 native=${1:-build/native/bin/kestrvol}
 windows=${2:-build/win32/bin/kestrvol.exe}
 for tool in "$native" "$windows"; do

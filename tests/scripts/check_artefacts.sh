@@ -4,7 +4,7 @@
 # at ordinal 1 and imports nothing; the Linux library is ELF64, exports
 # mcn_main alone and needs nothing.
 #
-# usage: tests/check_artefacts.sh build/native/kestrvol.so build/win32/kestrvol.dll
+# usage: tests/scripts/check_artefacts.sh build/native/kestrvol.so build/win32/kestrvol.dll
 set -uo pipefail
 
 if [ "${1:-}" = "--help" ] || [ $# -ne 2 ]; then

@@ -4,7 +4,7 @@
 # with the bundled data and with a deliberately awkward messages file, must
 # give byte-identical output, error lines and exit status.
 #
-#   tests/cross_build.sh [COUNT]      (default 100000 requests a data set)
+#   tests/scripts/cross_build.sh [COUNT]      (default 100000 requests a data set)
 set -u
 count=${1:-100000}
 native=build/native/bin/kestrvol

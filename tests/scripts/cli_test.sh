@@ -2,7 +2,7 @@
 # The kestrvol tool as a user runs it: exact output of show, catalogue,
 # check and batch, their exit statuses and their error lines.
 #
-# usage: tests/cli_test.sh KESTRVOL [SOURCE_ROOT]
+# usage: tests/scripts/cli_test.sh KESTRVOL [SOURCE_ROOT]
 #   KESTRVOL     the built tool (build/native/bin/kestrvol); it finds its
 #                module and the bundled data next to its bin/ folder
 #   SOURCE_ROOT  the source tree (default: the parent of this script's folder)
@@ -12,7 +12,7 @@ if [ $# -lt 1 ] || [ "$1" = "--help" ]; then
   [ "${1:-}" = "--help" ] && exit 0 || exit 2
 fi
 tool=$1
-root=${2:-$(cd "$(dirname "$0")/.." && pwd)}
+root=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0

@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "catalogue/formats.h"
+#include "host/format_names.h"
+#include "layouts/date_range.h"
+
 namespace {
 
-const char* const kFormats[9] = {"HUNDFDD",  "HUNDFDE", "HUNDFDN", "HUNDFWDX", "HUNDFWKX",
-                                 "HUNDFMN",  "HUNDFMY", "HUNDFDT", "HUNDFDWN"};
-
-constexpr double kFirstDay = -138054.0;
-constexpr double kLastDay = 6589335.0;
+using kv::kFirstDay;
+using kv::kLastDay;
 
 // SplitMix64: small, fast and the same everywhere.
 struct Random {
@@ -81,17 +82,17 @@ int main(int argc, char** argv) {
   const long count = std::strtol(argv[1], nullptr, 10);
   Random random{argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261220u};
   for (long i = 0; i < count; ++i) {
-    const int format = random.below(9);
+    const int format = random.below(kv::kFormatCount);
     const int width = 1 + random.below(100);
     const int decimals = random.below(9);
     const int special = random.below(50);
     if (special == 0) {
       const char* const names[] = {"nan", "inf", "-inf", "-nan"};
-      std::printf("%s %d %d %s\n", kFormats[format], width, decimals, names[random.below(4)]);
+      std::printf("%s %d %d %s\n", kvhost::format_name(format), width, decimals, names[random.below(4)]);
       continue;
     }
-    const double value = format == 7 ? second_value(random) : day_value(random);
-    std::printf("%s %d %d %.17g\n", kFormats[format], width, decimals, value);
+    const double value = format == kv::kHundfdt ? second_value(random) : day_value(random);
+    std::printf("%s %d %d %.17g\n", kvhost::format_name(format), width, decimals, value);
   }
   return 0;
 }

@@ -56,7 +56,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/module.h"
 
 namespace kvtest {
 

@@ -1,0 +1,48 @@
+// Writing the commands' output (cli/output.h).
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/args.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace kvcli {
+
+void set_binary_streams() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+void write_all(std::FILE* stream, const char* bytes, size_t length) {
+  if (length > 0 && std::fwrite(bytes, 1, length, stream) != length)
+    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+}
+
+void write_all(std::FILE* stream, const std::string& text) {
+  write_all(stream, text.data(), text.size());
+}
+
+void finish_output(std::FILE* stream) {
+  if (std::fflush(stream) != 0 || std::ferror(stream))
+    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+}
+
+std::string hex_status(uint32_t status) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    out[static_cast<size_t>(i)] = kHex[status & 0xf];
+    status >>= 4;
+  }
+  return out;
+}
+
+}  // namespace kvcli

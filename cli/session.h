@@ -1,0 +1,71 @@
+// The module on the replacement host for the commands that load it: the
+// host options, the bundled language data and the session.
+#ifndef KESTRVOL_CLI_SESSION_H
+#define KESTRVOL_CLI_SESSION_H
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/work_area.h"
+#include "cli/args.h"
+#include "host/messages.h"
+#include "host/module_on_host.h"
+
+namespace kvcli {
+
+// Options every command that loads the module takes.
+struct HostOptions {
+  std::string messages;  // empty: the bundled data
+  int highest_language = 13;
+  bool double_byte = false;
+  std::string module;    // empty: the module of this build
+};
+// Takes --messages, --highest-language, --double-byte and --module.
+bool take_host_option(Args& args, HostOptions* options);
+extern const char kHostOptionsHelp[];
+
+// The command line of a command that takes the host options and nothing
+// else. Answers false when --help was asked for: the help (the command's
+// text, then the host options') is written and the command is done.
+bool read_host_options_only(Args& args, const char* help, HostOptions* options);
+
+// The bundled data: KESTRVOL_DATA, else data/languages.msg next to the
+// folder of the program (build/<kind>/data/languages.msg).
+std::string bundled_data_path();
+// Reads a messages file; throws FileError with the reader's one-line reason.
+kvhost::MessageTable read_messages(const std::string& path);
+
+// The module loaded on a host (kvhost::ModuleOnHost), with its catalogue
+// and routines and the WorkArea of the language data.
+class Session {
+ public:
+  // Loads the module; throws FileError when it cannot be loaded or started.
+  explicit Session(const HostOptions& options);
+  kvhost::Host& host() { return loaded_.host(); }
+  // Hands the messages to the host in a fresh task environment and makes the
+  // catalogue calls there (types 1 and 2); throws FileError when the module
+  // answers with no catalogue.
+  void load(kvhost::MessageTable messages);
+  const kv::FormatDescriptor& descriptor(int format) const { return loaded_.descriptor(format); }
+  kv::LayoutRoutine routine(int format) const { return loaded_.routine(format); }
+  // What the module made of the language data in the current environment.
+  const kv::WorkArea& area() const { return *area_; }
+  // One layout call: the field gets width bytes; answers the status.
+  uint32_t format(int format, int32_t width, int32_t decimals, double value, uint8_t* field) {
+    return loaded_.format(format, width, decimals, value, field);
+  }
+
+ private:
+  kvhost::ModuleOnHost loaded_;
+  const kv::WorkArea* area_ = nullptr;
+};
+
+// The messages the options name (or the bundled data), loaded.
+void load_language_data(Session& session, const HostOptions& options);
+
+// Names of the ten routines, by index.
+extern const char* const kRoutineNames[kv::kRoutineCount];
+
+}  // namespace kvcli
+
+#endif

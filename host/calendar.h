@@ -1,0 +1,55 @@
+// The calendar of host day counts: proleptic Gregorian, day 0 = 1 January
+// 1960 (a Friday). The host's date split, the tool's value parser and the
+// tests count days with it.
+#ifndef KESTRVOL_HOST_CALENDAR_H
+#define KESTRVOL_HOST_CALENDAR_H
+
+#include <cstdint>
+
+namespace kvhost {
+
+struct CivilDate {
+  int64_t year;
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+};
+
+// Howard Hinnant's count in 400-year eras of 146097 days, so no loop over
+// years; exact for every year whose day count fits comfortably in 64 bits
+// (|year| up to about 10^15).
+int64_t days_from_civil(int64_t year, int month, int day);
+
+// Neri and Schneider's branch-free form of the era count (inline: the
+// host's date split runs it for every value): a shift makes every day of
+// the supported span non-negative, then the century, the year of the
+// century and the month fall out of multiplications and shifts, with no
+// branch but the choice of January and February. The shift is a whole
+// number of eras, so it changes the year by a multiple of 400 only; it
+// covers day counts down to about -1.17e12 (|year| beyond 3 * 10^9).
+// (146097 days in 400 years; host day 0 is 3653 days before 1 January 1970,
+// which is day 719468 counted from 1 March of year 0.)
+inline CivilDate civil_from_days(int64_t day_count) {
+  constexpr uint64_t kEras = 8000000;
+  const uint64_t n = static_cast<uint64_t>(day_count - 3653 + 719468) + kEras * 146097;
+  const uint64_t n1 = 4 * n + 3;
+  const uint64_t century = n1 / 146097;
+  const uint64_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
+  const uint64_t p2 = 2939745 * n2;
+  const uint64_t year_of_century = p2 >> 32;
+  const uint64_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
+  const uint64_t n3 = 2141 * day_of_year + 197913;
+  const bool january_or_february = day_of_year >= 306;
+  CivilDate date;
+  date.year = static_cast<int64_t>(100 * century + year_of_century) -
+              static_cast<int64_t>(400 * kEras) + (january_or_february ? 1 : 0);
+  date.month = static_cast<int>(n3 >> 16) - (january_or_february ? 12 : 0);
+  date.day = static_cast<int>((n3 & 0xffff) / 2141) + 1;
+  return date;
+}
+
+// Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
+int weekday_index(int64_t day_count);
+
+}  // namespace kvhost
+
+#endif

@@ -1,0 +1,28 @@
+// Messages files: message table 154, the language data, read from disk.
+//
+// Format: lines separated by "\n"; an empty line or one beginning with "#" is
+// ignored; every other line is N:TEXT, N the decimal message number and TEXT
+// every byte after the first ":" to the line end (a "\r" just before "\n" is
+// dropped), taken as it stands. A malformed line or a number given twice is
+// an error naming the file and line.
+#ifndef KESTRVOL_HOST_MESSAGES_H
+#define KESTRVOL_HOST_MESSAGES_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace kvhost {
+
+using MessageTable = std::map<int32_t, std::string>;
+
+// Parses the bytes of a messages file. On error returns false and sets
+// *error to one line "FILE:LINE: reason".
+bool parse_messages(const std::string& bytes, const std::string& file_name, MessageTable* out,
+                    std::string* error);
+// Reads and parses a file; an unreadable file is an error too.
+bool load_messages_file(const std::string& path, MessageTable* out, std::string* error);
+
+}  // namespace kvhost
+
+#endif

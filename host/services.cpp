@@ -1,0 +1,238 @@
+// The services the host offers the module at their vectors and slots, and
+// the entry that stands in every slot the host does not serve.
+//
+// Service entries receive no user data, so they reach the host through the
+// active-host pointer. What they record is guarded by the host's lock; the
+// lock is never held while the fatal handler runs, since a test handler
+// leaves with longjmp.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "host/arithmetic.h"
+#include "host/calendar.h"
+#include "host/host_objects.h"
+#include "host/number_text.h"
+
+namespace kvhost {
+namespace {
+
+// Day counts beyond this are refused by host_date_to_ymd.
+constexpr double kSplitLimit = 1099511627776.0;  // 2^40
+
+Host::Impl& active_impl(const char* service) {
+  Host* host = Host::active();
+  if (host == nullptr) {
+    std::fprintf(stderr, "kestrvol host: %s called while no host is active\n", service);
+    std::abort();
+  }
+  return *host->impl();
+}
+
+// ---------------------------------------------------------------------------
+// Entries of the slots the host does not serve
+// ---------------------------------------------------------------------------
+[[noreturn]] void report_unserved(int slot) {
+  std::fprintf(stderr,
+               "kestrvol host: the module called slot %d of a vector at which this host offers "
+               "no service (vectors marked in use:",
+               slot);
+  if (Host* host = Host::active()) {
+    const uint8_t* use = host->context()->vector_use;
+    for (int v = 0; v < kv::kVectorCount; ++v) {
+      if (use[v] != 0) std::fprintf(stderr, " %d", v);
+    }
+  }
+  std::fprintf(stderr, ")\n");
+  std::abort();
+}
+
+template <int Slot>
+void KV_CDECL unserved_slot() {
+  report_unserved(Slot);
+}
+
+template <int... Slots>
+constexpr std::array<kv::ServiceEntry, kSlotCount> make_unserved(
+    std::integer_sequence<int, Slots...>) {
+  return {{&unserved_slot<Slots>...}};
+}
+
+const std::array<kv::ServiceEntry, kSlotCount> kUnserved =
+    make_unserved(std::make_integer_sequence<int, kSlotCount>{});
+
+// ---------------------------------------------------------------------------
+// Services
+// ---------------------------------------------------------------------------
+const uint8_t kEmptyText[1] = {0};
+
+int32_t KV_CDECL host_message_text(int32_t table, int32_t number, const uint8_t** text,
+                                   int32_t* length) {
+  Host::Impl& h = active_impl("host_message_text");
+  std::lock_guard<std::mutex> guard(h.lock);
+  h.message_requests.push_back(number);
+  if (table != kv::kMessageTable || text == nullptr || length == nullptr) return -1;
+  const auto found = h.messages.find(number);
+  const bool present = found != h.messages.end();
+  int32_t answer = present ? 0 : -1;
+  const auto forced = h.answers.find(number);
+  if (forced != h.answers.end()) answer = forced->second;
+  if (answer < 0) return answer;
+  if (present) {
+    *text = reinterpret_cast<const uint8_t*>(found->second.data());
+    *length = static_cast<int32_t>(found->second.size());
+  } else {
+    *text = kEmptyText;
+    *length = 0;
+  }
+  return answer;
+}
+
+[[noreturn]] void default_fatal(int32_t code, int32_t detail) {
+  std::fprintf(stderr, "kestrvol host: fatal error %d (detail %d)%s\n", static_cast<int>(code),
+               static_cast<int>(detail), code == kv::kFatalNoMemory ? ": out of memory" : "");
+  std::fflush(stderr);
+  std::exit(70);
+}
+
+void KV_CDECL host_fatal(int32_t code, int32_t detail) {
+  Host::Impl& h = active_impl("host_fatal");
+  Host::FatalHandler handler = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.fatal_calls.push_back(FatalCall{code, detail});
+    handler = h.fatal_handler;
+  }
+  if (handler != nullptr) handler(code, detail);
+  // host_fatal never returns to the module: a handler that returns falls
+  // through to the default end.
+  default_fatal(code, detail);
+}
+
+// Called once per layout call, so it takes no lock: the two records are
+// single words, and the task case and the tasks change only between calls.
+kv::HostTask* KV_CDECL host_current_task(int32_t which) {
+  Host::Impl& h = active_impl("host_current_task");
+  h.current_task_calls.store(h.current_task_calls.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+  h.last_current_task_argument.store(which, std::memory_order_relaxed);
+  switch (h.task_case) {
+    case TaskCase::kAnswer:
+      return &h.tasks[h.current]->task;
+    case TaskCase::kOne:
+      return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
+    case TaskCase::kHolder:
+    case TaskCase::kMainWord:
+      break;
+  }
+  return nullptr;
+}
+
+void log_request(Host::Impl& h, RequestLog* log, const kv::FormatRequest* request) {
+  std::lock_guard<std::mutex> guard(h.lock);
+  ++log->count;
+  log->last.width = request->width;
+  log->last.decimals = request->decimals;
+  log->last.value =
+      request->value != nullptr ? *request->value : std::numeric_limits<double>::quiet_NaN();
+  log->last.host_word_1 = request->host_word_1;
+  log->last.host_word_3 = request->host_word_3;
+  log->last.output_size = request->output_size;
+}
+
+// The missing-value text: "." right-aligned in the field.
+int32_t KV_CDECL host_format_missing(kv::FormatRequest* request) {
+  Host::Impl& h = active_impl("host_format_missing");
+  if (request == nullptr) return -1;
+  log_request(h, &h.missing_log, request);
+  if (request->width < 1 || request->output == nullptr) return 0;
+  std::memset(request->output, ' ', static_cast<size_t>(request->width) - 1);
+  request->output[request->width - 1] = '.';
+  return 0;
+}
+
+// The value as printf's "%*.*f" writes it (host/number_text.h).
+int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
+  Host::Impl& h = active_impl("host_format_number");
+  if (request == nullptr) return -1;
+  log_request(h, &h.number_log, request);
+  if (request->width < 1 || request->output == nullptr) return 0;
+  const double value =
+      request->value != nullptr ? *request->value : std::numeric_limits<double>::quiet_NaN();
+  write_number(request->output, request->width, value, request->decimals);
+  return 0;
+}
+
+double KV_CDECL host_datetime_date(double v) { return whole_floor(v / 86400.0); }
+double KV_CDECL host_time_part(double s) {
+  const double shift = active_impl("host_time_part").time_part_shift;
+  return shift == 0.0 ? s : s + shift;
+}
+double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
+double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
+double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
+double KV_CDECL host_date_part(double v) { return whole_floor(v); }
+
+int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
+  Host::Impl& h = active_impl("host_date_to_ymd");
+  const bool fails = h.split_fails.load(std::memory_order_relaxed);
+  // Not-a-numbers and infinities fail the comparison too.
+  if (fails || !(std::fabs(day_count) <= kSplitLimit)) return 1;
+  if (year == nullptr || month == nullptr || day == nullptr) return 1;
+  const CivilDate date = civil_from_days(static_cast<int64_t>(whole_floor(day_count)));
+  *year = static_cast<double>(date.year);
+  *month = date.month;
+  *day = date.day;
+  return 0;
+}
+
+void* KV_CDECL pool_allocate(kv::HostPool* pool, int32_t bytes, int32_t flags) {
+  Host::Impl& h = active_impl("pool allocate");
+  int index = -1;
+  for (int i = 0; i < 2; ++i) {
+    if (pool == &h.pools[i].pool) index = i;
+  }
+  if (index < 0) {
+    std::fprintf(stderr, "kestrvol host: allocation from a pool the active host does not own\n");
+    std::abort();
+  }
+  std::lock_guard<std::mutex> guard(h.lock);
+  const bool fails = h.pool_budget[index] == 0 || bytes < 0;
+  if (h.pool_budget[index] > 0) --h.pool_budget[index];
+  void* block = nullptr;
+  if (!fails) {
+    // make_unique<T[]> value-initialises: the block reads as all zero.
+    h.blocks.push_back(std::make_unique<uint8_t[]>(bytes > 0 ? static_cast<size_t>(bytes) : 1));
+    block = h.blocks.back().get();
+  }
+  h.allocations.push_back(Allocation{index, bytes, flags, block});
+  return block;
+}
+
+template <typename Fn>
+void install(Host::Impl& h, kv::ServiceNumber number, Fn entry) {
+  h.vectors[number.vector][number.slot] = reinterpret_cast<kv::ServiceEntry>(entry);
+}
+
+}  // namespace
+
+void install_services(Host::Impl& h) {
+  for (auto& vector : h.vectors) vector = kUnserved;
+  install(h, kv::kHostMessageText, &host_message_text);
+  install(h, kv::kHostFatal, &host_fatal);
+  install(h, kv::kHostCurrentTask, &host_current_task);
+  install(h, kv::kHostFormatNumber, &host_format_number);
+  install(h, kv::kHostFormatMissing, &host_format_missing);
+  install(h, kv::kHostDatetimeDate, &host_datetime_date);
+  install(h, kv::kHostHour, &host_hour);
+  install(h, kv::kHostDatePart, &host_date_part);
+  install(h, kv::kHostMinute, &host_minute);
+  install(h, kv::kHostSecond, &host_second);
+  install(h, kv::kHostTimePart, &host_time_part);
+  install(h, kv::kHostDateToYmd, &host_date_to_ymd);
+  for (int i = 0; i < 2; ++i) h.pools[i].pool.allocate = &pool_allocate;
+}
+
+}  // namespace kvhost
