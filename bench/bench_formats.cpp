@@ -26,6 +26,7 @@
 
 #include "bench/peers.h"
 #include "bench/support.h"
+#include "layouts/date_range.h"
 
 namespace {
 
@@ -320,9 +321,9 @@ int main(int argc, char** argv) {
   std::printf("strftime locale: %s; {fmt} locale: %s; ICU locale: hu\n",
               state.locales.strftime_hungarian ? "hu_HU.UTF-8" : "C (hu_HU not available)",
               state.locales.fmt_hungarian ? "hu_HU.UTF-8" : "classic (hu_HU not available)");
-  std::printf("values: %d day counts spread over -138054..6589335 (1582-01-08..20000-12-26), "
+  std::printf("values: %d day counts spread over %.0f..%.0f (1582-01-08..20000-12-26), "
               "and as many second counts on the same days\n\n",
-              kValueCount);
+              kValueCount, kv::kFirstDay, kv::kLastDay);
   print_samples();
   if (samples_only) return 0;
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "bench/support.h"
+#include "catalogue/formats.h"
+#include "host/format_names.h"
+#include "layouts/date_range.h"
 
 namespace {
 
@@ -45,11 +48,12 @@ uint64_t to_bits(double value) {
 std::vector<double> day_values() {
   std::vector<double> values = kvbench::date_spread(800);
   const double extra[] = {
-      -138054.0, -138054.5, -138053.5, 6589335.0, 6589335.5, 6589334.5, 0.0, -0.5, -0.99,
+      kv::kFirstDay, kv::kFirstDay - 0.5, kv::kFirstDay + 0.5, kv::kLastDay, kv::kLastDay + 0.5,
+      kv::kLastDay - 0.5, 0.0, -0.5, -0.99,
       -1.0, -1.5, 2.5, 2.9, 3.0, 7.0, 10.0, -4.0, -7.0, 16237.0, 18601.0, 14610.0, 14975.0,
       -36159.0, -700000.0, 7000000.0, 1e300, -1e300,
       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(), from_bits(0x7ff84b5600000000ull),
+      std::numeric_limits<double>::quiet_NaN(), from_bits(kvhost::Host::kMissingValueBits),
       from_bits(0x8000000000000000ull)};
   for (double v : extra) values.push_back(v);
   // Every day of 2004 and of 2010: all months, days and weekdays.
@@ -68,8 +72,8 @@ std::vector<double> second_values() {
     values.push_back(day + t);
     values.push_back(-day + t);
   }
-  const double extra[] = {-1.0, -0.5, 0.0, -138054.0 * 86400.0, 6589335.0 * 86400.0 + 86399.9,
-                          6589336.0 * 86400.0, -138055.0 * 86400.0 + 86399.0, 1e300,
+  const double extra[] = {-1.0, -0.5, 0.0, kv::kFirstDay * 86400.0, kv::kLastDay * 86400.0 + 86399.9,
+                          (kv::kLastDay + 1) * 86400.0, (kv::kFirstDay - 1) * 86400.0 + 86399.0, 1e300,
                           std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
   for (double v : extra) values.push_back(v);

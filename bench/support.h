@@ -26,9 +26,6 @@ bool load_module(const LoadOptions& options, kvhost::ModuleOnHost* loaded, std::
 // The bundled language data of the source tree.
 std::string bundled_messages();
 
-// Host day 0 is 1 January 1960, 3653 days before 1 January 1970.
-constexpr int64_t kDaysFrom1960To1970 = 3653;
-
 // count whole day counts spread evenly over the date range, both limits
 // included, in a shuffled but fixed order so that neighbouring calls do not
 // share a year.

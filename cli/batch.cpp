@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/args.h"
 #include "cli/batch_line.h"
 #include "cli/commands.h"
-#include "cli/args.h"
 #include "cli/output.h"
 #include "cli/session.h"
 

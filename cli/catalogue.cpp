@@ -1,14 +1,29 @@
 // kestrvol catalogue: the nine descriptors the module gives, one a line.
 #include <string>
 
-#include "cli/commands.h"
 #include "cli/args.h"
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
 
 namespace kvcli {
 
 namespace {
+
+// Names of the ten routines, by number.
+const char* const kRoutineNames[kv::kRoutineCount] = {
+    "numeric year-month-day",
+    "date with month abbreviation",
+    "weekday number",
+    "word date",
+    "weekday and word date",
+    "month name",
+    "month and year",
+    "date and time",
+    "weekday name",
+    "numeric day-month-year",
+};
+
 
 const char kHelp[] =
     "usage: kestrvol catalogue [--messages FILE] [--highest-language N] [--double-byte]\n"

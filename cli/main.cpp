@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "cli/commands.h"
 #include "cli/args.h"
+#include "cli/commands.h"
 #include "cli/output.h"
 
 namespace {

@@ -85,19 +85,6 @@ kvhost::MessageTable read_messages(const std::string& path) {
 // ---------------------------------------------------------------------------
 // The session
 // ---------------------------------------------------------------------------
-const char* const kRoutineNames[kv::kRoutineCount] = {
-    "numeric year-month-day",
-    "date with month abbreviation",
-    "weekday number",
-    "word date",
-    "weekday and word date",
-    "month name",
-    "month and year",
-    "date and time",
-    "weekday name",
-    "numeric day-month-year",
-};
-
 Session::Session(const HostOptions& options) {
   kvhost::Host& host = loaded_.host();
   host.set_highest_language(static_cast<int16_t>(options.highest_language));

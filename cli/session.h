@@ -63,8 +63,6 @@ class Session {
 // The messages the options name (or the bundled data), loaded.
 void load_language_data(Session& session, const HostOptions& options);
 
-// Names of the ten routines, by index.
-extern const char* const kRoutineNames[kv::kRoutineCount];
 
 }  // namespace kvcli
 

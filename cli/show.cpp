@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/args.h"
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
 #include "cli/text.h"

@@ -49,7 +49,7 @@ bool set_up(Setting* s, int index, std::string* error) {
     *error = "mcn_main gave no valid image information";
     return false;
   }
-  s->list = static_cast<kv::RoutineList*>(module().handler()(2));
+  s->list = module().routine_list();  // handler type 2 only
   s->area = work_area(s->host);
   if (!s->list || !s->area) {
     *error = "the routine list call failed";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/formats.h"
 #include "catalogue/work_area.h"
 #include "host/guarded_call.h"
 #include "host/host.h"
@@ -97,8 +98,10 @@ class RobustnessTest : public testing::Test {
   kv::RoutineList* start(kvhost::Host& host) {
     host.activate();
     if (!module_.start(host)) return nullptr;
-    module_.handler()(1);
-    return static_cast<kv::RoutineList*>(module_.handler()(2));
+    kvhost::Catalogue catalogue;
+    std::string error;
+    kvhost::ask_catalogue(module_, &catalogue, &error);
+    return catalogue.routines;
   }
 
   // Every format at widths -1 to 40 on every value.
@@ -164,7 +167,7 @@ TEST_F(RobustnessTest, PoolWithoutMemoryEndsInHostFatalAndTheModuleRecovers) {
     ASSERT_NE(work_area(host), nullptr);
     EXPECT_EQ(name_text_fault(work_area(host)), "");
     expect_sound(sweep(list));
-    EXPECT_EQ(call(list->routines[1], 11, 16238.0).status, kOk);
+    EXPECT_EQ(call(list->routines[1 + kv::kHundfdd], 11, 16238.0).status, kOk);
   }
 }
 
@@ -298,14 +301,14 @@ TEST_F(RobustnessTest, SplitFailureGivesTheMissingTextForEverySplittingRoutine) 
     for (int k = 0; k < kv::kFormatCount; ++k) {
       const int routine = (k + (highest == 13 ? 0 : 1)) % 10;
       SCOPED_TRACE(testing::Message() << "routine " << routine);
-      const double value = routine == 7 ? 16238.0 * 86400 + 45296.0 : 16238.0;
+      const double value = routine == kv::kRoutineDateTime ? 16238.0 * 86400 + 45296.0 : 16238.0;
       for (int32_t w = 1; w <= 40; ++w) {
         const Call c = call(list->routines[k + 1], w, value);
-        if (routine == 2 || routine == 8) {
+        if (routine == kv::kRoutineWeekdayNumber || routine == kv::kRoutineWeekdayName) {
           EXPECT_EQ(c.status, kOk) << c;  // they never split
           continue;
         }
-        if (routine == 7 && c.status == kOk) continue;  // too narrow for a date part
+        if (routine == kv::kRoutineDateTime && c.status == kOk) continue;  // too narrow for a date part
         EXPECT_EQ(c.status, kSplitFailed) << "width " << w << " " << c;
         EXPECT_EQ(c.field.substr(0, w - 1), std::string(w - 1, ' '));
         EXPECT_EQ(c.field.back(), '.');
@@ -345,8 +348,11 @@ TEST_F(RobustnessTest, LayoutCallBeforeAnyCatalogueCallIsRefused) {
   kv::RoutineList* list0 = start(english);
   ASSERT_NE(list13, nullptr);
   ASSERT_NE(list0, nullptr);
-  std::vector<kv::LayoutRoutine> routines(list13->routines + 1, list13->routines + 10);
-  routines.push_back(list0->routines[9]);
+  // Routines 0 to 8 are formats 0 to 8 in language 13; routine 9 is
+  // format 8 in language 0.
+  std::vector<kv::LayoutRoutine> routines(list13->routines + 1,
+                                          list13->routines + 1 + kv::kFormatCount);
+  routines.push_back(list0->routines[1 + kv::kHundfdwn]);
 
   // A new host: mcn_main, then layout calls with no catalogue call.
   kvhost::Host host;
@@ -386,7 +392,7 @@ TEST_F(RobustnessTest, SecondMcnMainWithANewContextServesTheNewHostOnly) {
   make_host(second);
   second.activate();
   EXPECT_EQ(module_.mcn_main()(second.context(), 0), module_.image());
-  EXPECT_EQ(call(list->routines[1], 11, 16238.0).status, kNotServed);
+  EXPECT_EQ(call(list->routines[1 + kv::kHundfdd], 11, 16238.0).status, kNotServed);
   module_.handler()(1);
   ASSERT_NE(work_area(second), nullptr);
   const std::vector<Call> second_calls = sweep(list);
@@ -428,7 +434,7 @@ TEST_F(RobustnessTest, ExtremeDecimalsStayInsideTheDateAndTimeField) {
   make_host(host);
   kv::RoutineList* list = start(host);
   ASSERT_NE(list, nullptr);
-  kv::LayoutRoutine date_time = list->routines[8];  // format 7, routine 7
+  kv::LayoutRoutine date_time = list->routines[1 + kv::kHundfdt];  // routine 7
   for (int32_t d : {INT32_MIN, -7, -1, 0, 9, 31, 32, 79, 80, 1000, INT32_MAX}) {
     for (int32_t w = 1; w <= 120; ++w) {
       const Call c = call(date_time, w, 16238.0 * 86400 + 86399.999999, d);
