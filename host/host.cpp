@@ -12,9 +12,10 @@
 #include "host/host_objects.h"
 
 namespace kvhost {
-namespace {
 
-Host* g_active = nullptr;
+Host* g_active_host = nullptr;
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Byte tables
@@ -115,30 +116,30 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
 }
 
 Host::~Host() {
-  if (g_active == this) g_active = nullptr;
+  if (g_active_host == this) g_active_host = nullptr;
 }
 
-void Host::activate() { g_active = this; }
-Host* Host::active() { return g_active; }
+void Host::activate() { g_active_host = this; }
+Host* Host::active() { return g_active_host; }
 kv::HostContext* Host::context() { return &impl_->context; }
 
 void Host::set_messages(MessageTable messages) {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->messages = std::move(messages);
 }
 const MessageTable& Host::messages() const { return impl_->messages; }
 
 void Host::set_message_answer(int32_t number, int32_t answer) {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->answers[number] = answer;
 }
 void Host::clear_message_answers() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->answers.clear();
 }
 const std::vector<int32_t>& Host::message_requests() const { return impl_->message_requests; }
 void Host::clear_message_requests() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->message_requests.clear();
 }
 
@@ -150,14 +151,14 @@ void Host::set_time_part_shift(double shift) { impl_->time_part_shift = shift; }
 void Host::set_split_fails(bool on) { impl_->split_fails.store(on, std::memory_order_relaxed); }
 
 int Host::add_environment() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->tasks.push_back(std::make_unique<TaskObjects>());
   link_task(impl_->tasks.back().get());
   return static_cast<int>(impl_->tasks.size()) - 1;
 }
 
 void Host::set_current_environment(int index) {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   if (index < 0 || index >= static_cast<int>(impl_->tasks.size())) {
     throw std::out_of_range("kestrvol host: no task environment " + std::to_string(index));
   }
@@ -167,7 +168,7 @@ void Host::set_current_environment(int index) {
 int Host::current_environment() const { return impl_->current; }
 
 void Host::set_task_case(TaskCase task_case) {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->task_case = task_case;
   impl_->refresh_tasks();
 }
@@ -193,29 +194,29 @@ void Host::fail_pool_after(int pool, int n) {
   if (pool < 0 || pool > 1) {
     throw std::out_of_range("kestrvol host: no pool " + std::to_string(pool));
   }
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->pool_budget[pool] = n;
 }
 const std::vector<Allocation>& Host::allocations() const { return impl_->allocations; }
 void Host::clear_allocations() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->allocations.clear();  // the blocks themselves live on
 }
 
 void Host::set_fatal_handler(FatalHandler handler) {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->fatal_handler = handler;
 }
 const std::vector<FatalCall>& Host::fatal_calls() const { return impl_->fatal_calls; }
 void Host::clear_fatal_calls() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->fatal_calls.clear();
 }
 
 const RequestLog& Host::format_number_log() const { return impl_->number_log; }
 const RequestLog& Host::format_missing_log() const { return impl_->missing_log; }
 void Host::clear_request_logs() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
+  Guard guard(impl_->lock);
   impl_->number_log = RequestLog{};
   impl_->missing_log = RequestLog{};
 }

@@ -8,12 +8,41 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "host/host.h"
 
 namespace kvhost {
+
+// The active host (Host::activate), read by every service entry.
+extern Host* g_active_host;
+
+// What the services record is guarded by a spin lock: uncontended, it costs
+// a few instructions on every layout call that records, where a mutex calls
+// into the thread library. It is never held while the fatal handler runs,
+// since a test handler leaves with longjmp.
+class SpinLock {
+ public:
+  void lock() {
+    while (flag_.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  void unlock() { flag_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
+class Guard {
+ public:
+  explicit Guard(SpinLock& lock) : lock_(lock) { lock_.lock(); }
+  ~Guard() { lock_.unlock(); }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  SpinLock& lock_;
+};
 
 // ---------------------------------------------------------------------------
 // The host's objects
@@ -74,9 +103,7 @@ struct Host::Impl {
   RequestLog number_log;
   RequestLog missing_log;
 
-  // Guards what the services record; the MinGW build uses the posix
-  // thread model, which has std::mutex.
-  std::mutex lock;
+  SpinLock lock;
 
   void build();
   void refresh_tasks();

@@ -2,9 +2,8 @@
 // the entry that stands in every slot the host does not serve.
 //
 // Service entries receive no user data, so they reach the host through the
-// active-host pointer. What they record is guarded by the host's lock; the
-// lock is never held while the fatal handler runs, since a test handler
-// leaves with longjmp.
+// active-host pointer. What they record is guarded by the host's lock
+// (host_objects.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,7 @@ namespace {
 constexpr double kSplitLimit = 1099511627776.0;  // 2^40
 
 Host::Impl& active_impl(const char* service) {
-  Host* host = Host::active();
+  Host* host = g_active_host;
   if (host == nullptr) {
     std::fprintf(stderr, "kestrvol host: %s called while no host is active\n", service);
     std::abort();
@@ -71,7 +70,7 @@ const uint8_t kEmptyText[1] = {0};
 int32_t KV_CDECL host_message_text(int32_t table, int32_t number, const uint8_t** text,
                                    int32_t* length) {
   Host::Impl& h = active_impl("host_message_text");
-  std::lock_guard<std::mutex> guard(h.lock);
+  Guard guard(h.lock);
   h.message_requests.push_back(number);
   if (table != kv::kMessageTable || text == nullptr || length == nullptr) return -1;
   const auto found = h.messages.find(number);
@@ -101,7 +100,7 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
   Host::Impl& h = active_impl("host_fatal");
   Host::FatalHandler handler = nullptr;
   {
-    std::lock_guard<std::mutex> guard(h.lock);
+    Guard guard(h.lock);
     h.fatal_calls.push_back(FatalCall{code, detail});
     handler = h.fatal_handler;
   }
@@ -131,7 +130,7 @@ kv::HostTask* KV_CDECL host_current_task(int32_t which) {
 }
 
 void log_request(Host::Impl& h, RequestLog* log, const kv::FormatRequest* request) {
-  std::lock_guard<std::mutex> guard(h.lock);
+  Guard guard(h.lock);
   ++log->count;
   log->last.width = request->width;
   log->last.decimals = request->decimals;
@@ -198,7 +197,7 @@ void* KV_CDECL pool_allocate(kv::HostPool* pool, int32_t bytes, int32_t flags) {
     std::fprintf(stderr, "kestrvol host: allocation from a pool the active host does not own\n");
     std::abort();
   }
-  std::lock_guard<std::mutex> guard(h.lock);
+  Guard guard(h.lock);
   const bool fails = h.pool_budget[index] == 0 || bytes < 0;
   if (h.pool_budget[index] > 0) --h.pool_budget[index];
   void* block = nullptr;
