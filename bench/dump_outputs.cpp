@@ -12,6 +12,7 @@
 #include "bench/support.h"
 #include "catalogue/formats.h"
 #include "host/format_names.h"
+#include "host/guarded_call.h"
 #include "layouts/date_range.h"
 
 namespace {
@@ -126,31 +127,17 @@ std::string escaped(const uint8_t* bytes, int count) {
 
 void dump_call(Output& out, const char* configuration, int format, kv::LayoutRoutine routine,
                int32_t width, int32_t decimals, double value) {
-  constexpr int kGuard = 16;
-  uint8_t buffer[kGuard + 64 + kGuard];
-  std::memset(buffer, 0xa5, sizeof buffer);
-  double cell = value;
-  kv::FormatRequest request = {};
-  request.width = width;
-  request.decimals = decimals;
-  request.value = &cell;
-  request.output = buffer + kGuard;
-  request.output_size = width;
-  request.result_length = -7;
-  const uint32_t status = routine(&request);
-  bool guards = true;
-  for (int i = 0; i < kGuard; ++i) {
-    if (buffer[i] != 0xa5 || buffer[kGuard + width + i] != 0xa5) guards = false;
-  }
-  for (int i = kGuard + width; i < kGuard + 64; ++i) {
-    if (buffer[i] != 0xa5) guards = false;
-  }
+  const kvhost::GuardedCall call = kvhost::guarded_call(routine, width, decimals, value);
+  const bool guards = call.written_before == 0 && call.written_past == 0;
   char head[160];
   std::snprintf(head, sizeof head, "%s %s %d %d %016llx %08x %d%s%s [", configuration,
                 kvhost::format_name(format), width, decimals,
-                static_cast<unsigned long long>(to_bits(value)), status, request.result_length,
-                guards ? "" : " GUARD", to_bits(cell) == to_bits(value) ? "" : " VALUE");
-  out.write(std::string(head) + escaped(buffer + kGuard, width) + "]\n");
+                static_cast<unsigned long long>(to_bits(value)), call.status, call.result_length,
+                guards ? "" : " GUARD", call.value_bits == to_bits(value) ? "" : " VALUE");
+  out.write(std::string(head) +
+            escaped(reinterpret_cast<const uint8_t*>(call.field.data()),
+                    static_cast<int>(call.field.size())) +
+            "]\n");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
   request.value = &value;
   request.output = field;
   request.output_size = width;
+  request.result_length = kUnsetLength;
 
   GuardedCall c;
   c.status = routine(&request);

@@ -19,6 +19,9 @@ namespace kvhost {
 constexpr int kGuardBytes = 32;
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr uint8_t kFieldFill = 0x5A;  // the field's bytes before the call
+// result_length before the call: a routine that does not set it is caught
+// at every width, 0 and below included.
+constexpr int32_t kUnsetLength = -7;
 
 struct GuardedCall {
   uint32_t status = 0;
