@@ -1,10 +1,10 @@
-// What every benchmark program shares: the module loaded by the replacement
-// host exactly as a host loads it, and the fixed spreads of values.
+// What every benchmark program shares: the module loaded on the replacement
+// host exactly as a host loads it (kvhost::ModuleOnHost) with a messages
+// file, and the fixed spreads of values.
 #ifndef KESTRVOL_BENCH_SUPPORT_H
 #define KESTRVOL_BENCH_SUPPORT_H
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,9 @@
 // The module on a host: loaded from its file, started on a host of its own
 // with mcn_main, and its catalogue asked for (handler types 1 and 2), as a
 // host does before its first value. The tool's session, the benchmarks, the
-// case runner, the test programs and the fuzz targets all start the module
-// this way.
+// case runner and the test programs start the module with it; the fuzz
+// targets, which check each handler call themselves, take work_area() from
+// it.
 #ifndef KESTRVOL_HOST_MODULE_ON_HOST_H
 #define KESTRVOL_HOST_MODULE_ON_HOST_H
 

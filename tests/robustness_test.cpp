@@ -190,7 +190,7 @@ TEST_F(RobustnessTest, LayoutCallsAfterAFailedWorkAreaAreRefused) {
     SCOPED_TRACE(k);
     const Call c = call(list->routines[k + 1], 12, 16238.0);
     EXPECT_EQ(c.fault, "");
-    if (k == 2) continue;  // the weekday number reads no work area
+    if (k == kv::kHundfdn) continue;  // the weekday number reads no work area
     EXPECT_EQ(c.status, kNotServed);
     EXPECT_EQ(c.field, std::string(12, '*'));
   }
@@ -366,7 +366,8 @@ TEST_F(RobustnessTest, LayoutCallBeforeAnyCatalogueCallIsRefused) {
       EXPECT_EQ(c.fault, "") << c;
       const int32_t room = w > 0 ? w : 0;
       EXPECT_EQ(c.result_length, room);
-      if (routine == 2 || routine == 9) continue;  // they read no work area
+      // The weekday number and the day-month-year date read no work area.
+      if (routine == kv::kRoutineWeekdayNumber || routine == kv::kRoutineNumericDmy) continue;
       EXPECT_EQ(c.status, kNotServed) << c;
       EXPECT_EQ(c.field, std::string(room, '*'));
     }

@@ -115,7 +115,8 @@ struct FileResult {
   std::vector<std::string> failures;
 };
 
-// Runs case files against one loaded module.
+// Runs case files against one loaded module, started on a fresh host per
+// block (kvhost::start_module).
 class CaseRunner {
  public:
   // Loads the module file. False with a one-line reason on failure.
@@ -129,8 +130,8 @@ class CaseRunner {
   kvhost::Module module_;
 };
 
-// Runs one case with the given routine; empty when it passes, else what
-// differs (without the "NAME:LINE: " prefix).
+// Runs one case with the given routine through kvhost::guarded_call; empty
+// when it passes, else what differs (without the "NAME:LINE: " prefix).
 std::string run_case(kv::LayoutRoutine routine, const Case& c);
 
 }  // namespace kvtest
