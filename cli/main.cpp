@@ -33,9 +33,10 @@ const char kHelp[] =
 const char kVersionHelp[] =
     "usage: kestrvol --version [--module PATH]\n"
     "\n"
-    "Prints the tool's version, then loads the module on the replacement host\n"
-    "and prints what its image information names: the release text, the build\n"
-    "text, the build date and the notice.\n"
+    "Prints the tool's version, the module file it loads on the replacement\n"
+    "host and what the module's image information names: the release text,\n"
+    "the build text, the build date and the notice. A module that cannot be\n"
+    "loaded gives one line on standard error and exit status 2.\n"
     "\n"
     "  --module PATH  the module file (default: KESTRVOL_MODULE, else\n"
     "                 kestrvol.so / kestrvol.dll next to bin/)\n";
@@ -63,7 +64,6 @@ int run_version(int argc, char** argv) {
     }
     args.reject();
   }
-  kvcli::write_all(stdout, "kestrvol " KV_VERSION "\n");
   if (module_path.empty()) module_path = kvhost::default_module_path();
   kvhost::Host host;
   kvhost::Module module;
@@ -75,7 +75,8 @@ int run_version(int argc, char** argv) {
   // of one line.
   const size_t kNoticeLimit = 256;
   std::string notice = image->notice != nullptr ? image_text(image->notice, kNoticeLimit) : "";
-  std::string text = "module " + module_path + "\n" +
+  std::string text = "kestrvol " KV_VERSION "\n"
+                     "module " + module_path + "\n" +
                      "  release:    " + image_text(image->release, sizeof image->release) + "\n" +
                      "  build:      " + image_text(image->build, sizeof image->build) + "\n" +
                      "  build date: " +
