@@ -152,6 +152,9 @@ run_check() {
 }
 run_check "artefact checks on the shipped module files" \
   bash tests/check_artefacts.sh --release "dist/$win_name/kestrvol.dll" "dist/$linux_name/kestrvol.so"
+run_check "the artefact check fails on module files broken on purpose" \
+  bash tests/check_artefacts_test.sh "dist/$win_name/kestrvol.dll" "dist/$linux_name/kestrvol.so" \
+  "$win/kestrvol.dll" "$linux/kestrvol.so"
 dll_windows_path=$(winepath -w "dist/$win_name/kestrvol.dll" 2>/dev/null)
 run_check "every case under Wine against dist/$win_name/kestrvol.dll" \
   env KESTRVOL_MODULE="$dll_windows_path" timeout 600 wine "$win/bin/case_runner.exe" .

@@ -110,7 +110,7 @@ check_dll() {
     ok "$dll carries no debug sections"
   fi
   check "$dll names its debug file $(basename "$dll").debug" debug_link_names "$pe_objcopy" "$dll"
-  if grep -q 'Symbols' <<<"$("$pe_objdump" -f "$dll")" && [ "$("$pe_objdump" -t "$dll" | grep -c '^\[')" != 0 ]; then
+  if [ "$("$pe_objdump" -t "$dll" 2>&1 | grep -c '^\[ *[0-9]*\]')" != 0 ]; then
     fail "$dll keeps a symbol table"
   else
     ok "$dll keeps no symbol table"
