@@ -7,6 +7,9 @@
 # The build date comes from KV_SOURCE_DATE_EPOCH (a cache variable), else the
 # environment's SOURCE_DATE_EPOCH, else the last commit's date, else 0: the
 # same sources give the same module bytes on any machine at any time.
+if(NOT PROJECT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "version ${PROJECT_VERSION}: give it as MAJOR.MINOR.PATCH")
+endif()
 if(PROJECT_VERSION_MAJOR GREATER 9 OR PROJECT_VERSION_MINOR GREATER 99 OR
    PROJECT_VERSION_PATCH GREATER 99)
   message(FATAL_ERROR "version ${PROJECT_VERSION}: the release text holds one digit, "
@@ -47,6 +50,7 @@ if(NOT kv_epoch MATCHES "^[0-9]+$")
   if(NOT kv_epoch STREQUAL "")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH \"${kv_epoch}\" is not a number of seconds")
   endif()
+  message(WARNING "no SOURCE_DATE_EPOCH and no git history: the build date is that of second 0")
   set(kv_epoch 0)
 endif()
 set(KV_EPOCH ${kv_epoch})
