@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The release: the files an integrator ships, under dist/.
 #
-#   dist/kestrvol-VERSION-win32/         kestrvol.dll (stripped), kestrvol.dll.debug,
-#                                        data/languages.msg, docs/, README.md, CHANGELOG.md
+#   dist/kestrvol-VERSION-win32/         kestrvol.dll and bin/kestrvol.exe (stripped)
+#                                        and their .debug files, data/languages.msg, docs/, README.md, CHANGELOG.md
 #   dist/kestrvol-VERSION-linux-x86_64/  kestrvol.so and bin/kestrvol (stripped) and
 #                                        their .debug files, data/, docs/, README.md, CHANGELOG.md
 #   dist/kestrvol-VERSION-*.tar.gz       one archive per folder
@@ -91,9 +91,9 @@ fi
 tests=$([ $verify = 1 ] && echo ON || echo OFF)
 mkdir -p build/release
 # The two builds side by side.
-win_targets=(kestrvol)
+win_targets=(kestrvol kestrvol-cli)
 linux_targets=(kestrvol kestrvol-cli)
-if [ $verify = 1 ]; then win_targets+=(case_runner kestrvol-cli); linux_targets+=(case_runner); fi
+if [ $verify = 1 ]; then win_targets+=(case_runner); linux_targets+=(case_runner); fi
 half=$(( (jobs + 1) / 2 ))
 ( configure "$win" "$tests" "$toolchain" &&
   cmake_build "$win" -j "$half" --target "${win_targets[@]}" > "$win.build.log" 2>&1 ||
@@ -114,7 +114,7 @@ win_name=kestrvol-$version-win32
 linux_name=kestrvol-$version-linux-x86_64
 
 rm -rf dist
-mkdir -p "dist/$win_name/data" "dist/$win_name/docs/conformance" \
+mkdir -p "dist/$win_name/bin" "dist/$win_name/data" "dist/$win_name/docs/conformance" \
   "dist/$linux_name/bin" "dist/$linux_name/data" "dist/$linux_name/docs/conformance"
 for folder in "dist/$win_name" "dist/$linux_name"; do
   cp data/languages.msg "$folder/data/"
@@ -124,6 +124,8 @@ for folder in "dist/$win_name" "dist/$linux_name"; do
 done
 cp "$win/kestrvol.dll" "dist/$win_name/"
 split_debug "$pe_objcopy" "dist/$win_name/kestrvol.dll"
+cp "$win/bin/kestrvol.exe" "dist/$win_name/bin/"
+split_debug "$pe_objcopy" "dist/$win_name/bin/kestrvol.exe"
 cp "$linux/kestrvol.so" "dist/$linux_name/"
 split_debug objcopy "dist/$linux_name/kestrvol.so"
 cp "$linux/bin/kestrvol" "dist/$linux_name/bin/"
@@ -166,14 +168,20 @@ release_text=$(sed -n 's/^#define KV_RELEASE_TEXT "\(.*\)"$/\1/p' "$win/generate
 run_check "the shipped tool names release $release_text" \
   bash -c 'env -u KESTRVOL_MODULE "$1" --version | grep -qx "  release:    $2"' _ \
   "dist/$linux_name/bin/kestrvol" "$release_text"
-run_check "kestrvol.exe --version under Wine names release $release_text of the shipped DLL" \
-  bash -c 'env -u KESTRVOL_MODULE timeout 300 wine "$1" --version --module "$2" | tr -d "\r" | grep -qx "  release:    $3"' _ \
-  "$win/bin/kestrvol.exe" "$dll_windows_path" "$release_text"
+run_check "the shipped kestrvol.exe --version under Wine names release $release_text of the shipped DLL" \
+  bash -c 'env -u KESTRVOL_MODULE timeout 300 wine "$1" --version | grep -qx "  release:    $2"' _ \
+  "dist/$win_name/bin/kestrvol.exe" "$release_text"
+run_check "the two shipped tools, each with its module, give the same output" \
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA bash tests/cli_cross.sh \
+  "$root/dist/$linux_name/bin/kestrvol" "$root/dist/$win_name/bin/kestrvol.exe"
 run_check "the conformance requests are those scripts/conformance_requests.sh writes" \
   bash -c 'cmp -s <(bash scripts/conformance_requests.sh "$1") "$2"' _ "$root" "dist/$linux_name/docs/conformance/requests.txt"
-run_check "the shipped tool serves every conformance request" \
-  bash -c 'env -u KESTRVOL_MODULE -u KESTRVOL_DATA "$1" batch < "$2" > /dev/null' _ \
-  "dist/$linux_name/bin/kestrvol" "dist/$linux_name/docs/conformance/requests.txt"
+run_check "both shipped tools serve every conformance request alike" \
+  bash -c 'env -u KESTRVOL_MODULE -u KESTRVOL_DATA "$1" batch < "$3" > "$4.linux" &&
+    env -u KESTRVOL_MODULE -u KESTRVOL_DATA timeout 300 wine "$2" batch < "$3" > "$4.win32" &&
+    cmp "$4.linux" "$4.win32"' _ \
+  "dist/$linux_name/bin/kestrvol" "dist/$win_name/bin/kestrvol.exe" \
+  "dist/$linux_name/docs/conformance/requests.txt" "build/release/conformance"
 run_check "sha256sum -c SHA256SUMS" bash -c 'cd dist && sha256sum --quiet -c SHA256SUMS'
 [ $failures = 0 ] || { echo "release: $failures checks failed"; exit 1; }
 echo "release: every check passed on the shipped files"
