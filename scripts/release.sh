@@ -182,6 +182,10 @@ run_check "both shipped tools serve every conformance request alike" \
     cmp "$4.linux" "$4.win32"' _ \
   "dist/$linux_name/bin/kestrvol" "dist/$win_name/bin/kestrvol.exe" \
   "dist/$linux_name/docs/conformance/requests.txt" "build/release/conformance"
+build_text=$(sed -n 's/^#define KV_BUILD_TEXT "\(.*\)"$/\1/p' "$win/generated/kestrvol_version.h")
+run_check "CHANGELOG.md begins with this release ($version, release $release_text, build $build_text)" \
+  bash -c 'grep -m1 "^## " CHANGELOG.md | grep -qxF "## $1 (release text $2, build $3)"' _ \
+  "$version" "$release_text" "$build_text"
 run_check "sha256sum -c SHA256SUMS" bash -c 'cd dist && sha256sum --quiet -c SHA256SUMS'
 [ $failures = 0 ] || { echo "release: $failures checks failed"; exit 1; }
 echo "release: every check passed on the shipped files"
