@@ -97,11 +97,11 @@ if [ $verify = 1 ]; then win_targets+=(case_runner); linux_targets+=(case_runner
 half=$(( (jobs + 1) / 2 ))
 ( configure "$win" "$tests" "$toolchain" &&
   cmake_build "$win" -j "$half" --target "${win_targets[@]}" > "$win.build.log" 2>&1 ||
-  { cat "$win.build.log"; exit 1; } ) &
+  { cat "$win.build.log" 2>/dev/null; exit 1; } ) &
 win_pid=$!
 ( configure "$linux" "$tests" &&
   cmake_build "$linux" -j "$half" --target "${linux_targets[@]}" > "$linux.build.log" 2>&1 ||
-  { cat "$linux.build.log"; exit 1; } ) &
+  { cat "$linux.build.log" 2>/dev/null; exit 1; } ) &
 linux_pid=$!
 status=0
 wait $win_pid || { echo "release: the Windows build failed" >&2; status=1; }
