@@ -26,7 +26,16 @@
 #                     for FUZZ_SECONDS (60) from the seeds and the regression
 #                     inputs
 #   make memcheck     every native test program once under valgrind memcheck
-#   make clean        remove build/
+#   make release      the files that ship, in dist/ (scripts/release.sh): the
+#                     stripped DLL and .so with their debug files, the tool,
+#                     data, docs, an archive per platform and SHA256SUMS; then
+#                     checked as shipped (artefact checks, every case under
+#                     Wine and natively)
+#   make dll          the stripped Windows module alone, in build/dll/ (CMake
+#                     and MinGW only)
+#   make reproducible two release builds from two folders, compared byte for
+#                     byte
+#   make clean        remove build/ and dist/
 #
 # Scripts the targets run: scripts/ (deps, check, bench, the Wine prefix)
 # and tests/scripts/ (the tests that are shell programs).
@@ -94,6 +103,18 @@ cross-build: wineprefix
 
 artefacts:
 	bash tests/scripts/check_artefacts.sh $(NATIVE)/kestrvol.so $(WINDOWS)/kestrvol.dll
+	bash scripts/check_abi_doc.sh
+
+# The release (scripts/release.sh, scripts/reproducible.sh).
+.PHONY: release dll reproducible
+release: wineprefix
+	JOBS=$(JOBS) bash scripts/release.sh
+
+dll:
+	JOBS=$(JOBS) bash scripts/release.sh --dll-only
+
+reproducible:
+	JOBS=$(JOBS) bash scripts/reproducible.sh
 
 # The sanitizer build: every report ends the program, and the leak check
 # runs at each program's end.
@@ -162,4 +183,4 @@ demo: build-native
 	$(NATIVE)/bin/kestrvol show --widths all --format HUNDFWKX 2010-09-16
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) dist

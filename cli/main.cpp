@@ -7,6 +7,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "kestrvol_version.h"
 
 namespace {
 
@@ -25,7 +26,67 @@ const char kHelp[] =
     "                    protocol for scripts and other implementations)\n"
     "\n"
     "\"kestrvol COMMAND --help\" tells more about each. Exit status 2 means a bad\n"
-    "command line or a file that cannot be used; the message says which.\n";
+    "command line or a file that cannot be used; the message says which.\n"
+    "\n"
+    "kestrvol --version [--module PATH] prints the tool's version and the image\n"
+    "information of the module it loads.\n";
+
+const char kVersionHelp[] =
+    "usage: kestrvol --version [--module PATH]\n"
+    "\n"
+    "Prints the tool's version, the module file it loads on the replacement\n"
+    "host and what the module's image information names: the release text,\n"
+    "the build text, the build date and the notice. A module that cannot be\n"
+    "loaded gives one line on standard error and exit status 2.\n"
+    "\n"
+    "  --module PATH  the module file (default: KESTRVOL_MODULE, else\n"
+    "                 kestrvol.so / kestrvol.dll next to bin/)\n";
+
+// A text of the image information: its bytes up to the first zero byte,
+// never past the field.
+std::string image_text(const char* text, size_t size) {
+  size_t n = 0;
+  while (n < size && text[n] != 0) ++n;
+  return std::string(text, n);
+}
+
+int run_version(int argc, char** argv) {
+  kvcli::Args args(argc, argv, 2);
+  std::string module_path;
+  while (!args.done()) {
+    if (args.flag("--help") || args.flag("-h")) {
+      kvcli::write_all(stdout, kVersionHelp);
+      kvcli::finish_output(stdout);
+      return 0;
+    }
+    if (args.value("--module", &module_path)) {
+      if (module_path.empty()) throw kvcli::UsageError("--module needs a file name");
+      continue;
+    }
+    args.reject();
+  }
+  if (module_path.empty()) module_path = kvhost::default_module_path();
+  kvhost::Host host;
+  kvhost::Module module;
+  std::string error;
+  if (!module.load(module_path, &error)) throw kvcli::FileError(error);
+  const kv::ImageInformation* image = module.start(host, &error);
+  if (image == nullptr) throw kvcli::FileError(module_path + ": " + error);
+  // The build date follows two zero bytes; the notice is a zero-ended text
+  // of one line.
+  const size_t kNoticeLimit = 256;
+  std::string notice = image->notice != nullptr ? image_text(image->notice, kNoticeLimit) : "";
+  std::string text = "kestrvol " KV_VERSION "\n"
+                     "module " + module_path + "\n" +
+                     "  release:    " + image_text(image->release, sizeof image->release) + "\n" +
+                     "  build:      " + image_text(image->build, sizeof image->build) + "\n" +
+                     "  build date: " +
+                     image_text(image->build_date + 2, sizeof image->build_date - 2) + "\n" +
+                     "  notice:    " + notice + "\n";
+  kvcli::write_all(stdout, text);
+  kvcli::finish_output(stdout);
+  return 0;
+}
 
 struct Command {
   const char* name;
@@ -51,6 +112,16 @@ int main(int argc, char** argv) {
   if (name == "--help" || name == "-h" || name == "help") {
     std::fputs(kHelp, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
+  }
+  if (name == "--version") {
+    try {
+      return run_version(argc, argv);
+    } catch (const kvcli::UsageError& e) {
+      std::fprintf(stderr, "kestrvol --version: %s (see kestrvol --version --help)\n", e.what());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kestrvol --version: %s\n", e.what());
+    }
+    return 2;
   }
   for (const Command& command : kCommands) {
     if (name != command.name) continue;

@@ -1,6 +1,7 @@
 // The export and the static blocks the host reads.
 #include "catalogue/handler.h"
 #include "module/services.h"
+#include "kestrvol_version.h"
 
 namespace kv {
 
@@ -16,15 +17,23 @@ const ModuleDescriptor kDescriptor = {
 
 const ModuleDescriptor* const kModuleList[2] = {&kDescriptor, nullptr};
 
-const char kNotice[] = " kestrvol national-language date formats, release 1.00";
+// The texts come from the project version and the release's date
+// (cmake/version.cmake); their sizes are fixed here.
+static_assert(sizeof KV_RELEASE_TEXT == 5 && KV_RELEASE_TEXT[1] == '.',
+              "release text: a digit, a full stop, two digits");
+static_assert(sizeof KV_BUILD_TEXT == 17, "build text: sixteen characters");
+static_assert(sizeof KV_BUILD_DATE == 12, "build date: Mmm dd yyyy");
+static_assert(KV_NOTICE[0] == ' ', "the notice begins with a blank");
+
+const char kNotice[] = KV_NOTICE;
 
 ImageInformation kImage = {
     "QVX_Image_Information=",  // 22 characters and two zero bytes
     kImageMagic,
     8,
-    "1.00",                    // a digit, a full stop, two digits
-    "kestrvol-1.00-01",        // sixteen characters
-    {0, 0, 'D', 'e', 'c', ' ', '2', '0', ' ', '2', '0', '2', '6'},
+    KV_RELEASE_TEXT,           // a digit, a full stop, two digits
+    KV_BUILD_TEXT,             // sixteen characters
+    "\0\0" KV_BUILD_DATE,     // two zero bytes, "Mmm dd yyyy", zero bytes
     kModuleList,
     kNotice,
     "001",

@@ -66,6 +66,8 @@ if [ $native = 1 ] && [ $windows = 1 ]; then
 else
   for s in "artefacts" "kestrvol on both builds" "cross-build agreement"; do skip "$s" "a build failed"; done
 fi
+step "release, checked as shipped" target release
+step "release from two folders, byte-identical" target reproducible
 echo
 if [ $failed != 0 ]; then echo "check: failed:$failures"; fi
 summary="$passed passed, $failed failed"

@@ -302,7 +302,27 @@ check unreadable file|check /nonexistent/x.msg
 batch bad option|batch --frobnicate
 batch unreadable messages|batch --messages /nonexistent/x.msg
 batch bad highest language|batch --highest-language x
+version bad option|--version --frobnicate
+version unreadable module|--version --module /nonexistent/kestrvol.so
 EOF
+
+# --version: the tool's version, then the module's image information; the
+# release text is the tool's major and minor number.
+run --version
+expect_status "version" 0
+tool_version=$(sed -n '1s/^kestrvol \([0-9][0-9.]*\)$/\1/p' "$work/out")
+if [[ $tool_version =~ ^([0-9])\.([0-9]+)\.[0-9]+$ ]]; then
+  pass
+  expect_line "version: release text" "$(printf '  release:    %s.%02d' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}")"
+else
+  fail "version: first line \"$(head -n 1 "$work/out")\" is not \"kestrvol MAJOR.MINOR.PATCH\""
+fi
+expect_match "version: build text of sixteen characters" '^  build:      .{16}$'
+expect_match "version: build date" '^  build date: (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-3][0-9] [0-9]{4}$'
+expect_match "version: the notice begins with a blank" '^  notice:     [^ ]'
+run --version --help
+expect_status "version --help" 0
+expect_match "version --help" '^usage: kestrvol --version'
 
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# docs/abi.md against the headers: every size ("### `Record` (N bytes)") and
+# every offset row ("| N | `field` |") of the page is compiled as a
+# static_assert against module/host_abi.h and catalogue/work_area.h with the
+# 32-bit Windows compiler, and every layout the headers assert must appear
+# on the page.
+#
+# usage: scripts/check_abi_doc.sh [SOURCE_ROOT]
+set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+  exit 0
+fi
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+doc=$root/docs/abi.md
+cxx=${KV_ABI_CXX:-i686-w64-mingw32-g++-posix}
+command -v "$cxx" >/dev/null || { echo "abi doc: no 32-bit compiler $cxx" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# "size RECORD N" and "offset RECORD FIELD N" from the page. In the host
+# objects' table the record is the row's first column.
+awk '
+  /^#+ / { record = ""; if (match($0, /^### `[A-Za-z_]+`/)) {
+      record = substr($0, 6, RLENGTH - 6)
+      if (match($0, /\([0-9]+ bytes\)/)) print "size", record, substr($0, RSTART + 1, RLENGTH - 8) + 0
+    } }
+  /^\| `[A-Za-z_]+` \| [0-9]+ \| `[a-z_0-9]+` \|/ {
+    split($0, c, "|"); gsub(/[ `]/, "", c[2]); gsub(/[ `]/, "", c[3]); gsub(/[ `]/, "", c[4])
+    print "offset", c[2], c[4], c[3]; next }
+  record != "" && /^\| [0-9]+ \| `[a-z_0-9]+` \|/ {
+    split($0, c, "|"); gsub(/[ `]/, "", c[2]); gsub(/[ `]/, "", c[3])
+    print "offset", record, c[3], c[2] }
+' "$doc" | sort -u > "$work/doc"
+[ -s "$work/doc" ] || { echo "abi doc: no layout found in $doc"; exit 1; }
+
+# The page, compiled against the headers.
+{
+  echo '#include <stddef.h>'
+  echo '#include "module/host_abi.h"'
+  echo '#include "catalogue/work_area.h"'
+  while read -r kind record a b; do
+    if [ "$kind" = size ]; then
+      echo "static_assert(sizeof(kv::$record) == $a, \"docs/abi.md: $record is $a bytes\");"
+    else
+      echo "static_assert(offsetof(kv::$record, $a) == $b, \"docs/abi.md: $record.$a at $b\");"
+    fi
+  done < "$work/doc"
+} > "$work/abi_doc.cpp"
+if ! "$cxx" -std=c++17 -fsyntax-only -Wno-invalid-offsetof -I "$root" "$work/abi_doc.cpp" 2> "$work/errors"; then
+  echo "abi doc: docs/abi.md disagrees with the 32-bit layout of the headers:"
+  grep -E 'error' "$work/errors" | sed 's/^[^:]*:[0-9]*:[0-9]*: /  /' | head -n 20
+  exit 1
+fi
+
+# Every layout the headers assert, on the page.
+cat "$root/module/host_abi.h" "$root/catalogue/work_area.h" |
+  sed -n -e 's/^static_assert(sizeof(\([A-Za-z_]*\)) == \([0-9]*\),.*/size \1 \2/p' \
+         -e 's/^static_assert(offsetof(\([A-Za-z_]*\), \([a-z_0-9]*\)) == \([0-9]*\),.*/offset \1 \2 \3/p' |
+  sort -u > "$work/header"
+missing=$(comm -23 "$work/header" "$work/doc")
+if [ -n "$missing" ]; then
+  echo "abi doc: layouts the headers assert but docs/abi.md does not give:"
+  sed 's/^/  /' <<<"$missing"
+  exit 1
+fi
+echo "abi doc: $(wc -l < "$work/doc") sizes and offsets of docs/abi.md match the 32-bit build; every one the headers assert is there"
