@@ -38,7 +38,7 @@ export WINEDLLOVERRIDES := mscoree,mshtml=
 CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build
 
 APT_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 libgtest-dev libbenchmark-dev \
-  libfmt-dev cmake g++ valgrind clang-14 libclang-rt-14-dev libicu-dev
+  libfmt-dev cmake g++ valgrind clang-14 libclang-rt-14-dev libicu-dev locales
 
 .PHONY: all deps build build-native build-win32 test-native test-windows \
   artefacts cli-cross cross-build check demo clean wineprefix
@@ -59,6 +59,7 @@ valgrind: command -v valgrind
 clang-14: command -v clang-14
 libclang-rt-14: compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
 libicu: test -f /usr/include/unicode/ucnv.h
+locales: test -f /usr/share/i18n/locales/hu_HU && test -f /usr/share/i18n/SUPPORTED
 endef
 export DEPS_CHECKS
 
