@@ -55,7 +55,16 @@ class Lexer {
       if (c == escape_ && continuation()) continue;
       if (out->tokens.empty()) out->number = line_;
       if (c == comment_) {
+        // To the line end. A comment after a value that ends in the escape
+        // character still continues the line ("%nd  /" in uk_UA); a comment
+        // line of its own never does.
         while (p_ < s_.size() && s_[p_] != '\n') ++p_;
+        size_t last = p_;
+        while (last > 0 && s_[last - 1] == '\r') --last;
+        if (!out->tokens.empty() && p_ < s_.size() && last > 0 && s_[last - 1] == escape_) {
+          ++p_;
+          ++line_;
+        }
         continue;
       }
       if (c == ';') {

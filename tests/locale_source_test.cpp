@@ -168,3 +168,34 @@ TEST(LocaleSource, GlibcLocales) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+#include <dirent.h>
+
+namespace {
+
+// Every file of glibc's folder is read: names, or (the translit and
+// collation files) the one line that says it has no LC_TIME.
+TEST(LocaleSource, EveryGlibcFileReadsOrSaysWhyNot) {
+  if (!have_glibc_locales()) GTEST_SKIP() << "no glibc locale sources on this machine";
+  DIR* dir = opendir(kvcli::kDefaultLocalesDir);
+  ASSERT_NE(dir, nullptr);
+  int read = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name[0] == '.') continue;
+    try {
+      const LocaleNames n = read_locale_names(name);
+      ++read;
+      EXPECT_FALSE(n.months[0].empty()) << name;
+    } catch (const LocaleError& e) {
+      const std::string error = e.what();
+      EXPECT_EQ(error, std::string(kvcli::kDefaultLocalesDir) + "/" + name + ": no LC_TIME");
+    }
+  }
+  closedir(dir);
+  EXPECT_GT(read, 250);
+}
+
+}  // namespace
+#endif
