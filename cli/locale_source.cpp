@@ -280,6 +280,11 @@ void read_file(const std::string& path, const std::string& dir, int depth, std::
       const std::string other = to_utf8(t[1].text);
       if (depth >= kMaxDepth) fail(keyword + " \"" + other + "\": the chain is too long");
       if (open.count(other)) fail(keyword + " \"" + other + "\" leads back to itself");
+      try {
+        locale_file(other, dir);
+      } catch (const LocaleError&) {
+        fail(keyword + " \"" + other + "\": no such locale in " + dir);
+      }
       read_category(other, dir, depth + 1, open, out);
       continue;
     }

@@ -230,4 +230,23 @@ void default_small_words(const LocaleNames& names, std::u32string words[7]) {
   words[6] = U".";
 }
 
+void set_locale_names(const LocaleNames& names, const CodePage& code_page, const std::string& locale,
+                      LanguageData* out) {
+  const auto put = [&](const std::u32string& name, const std::string& what, int number, std::string* target) {
+    *target = encode(name, code_page,
+                     "locale " + locale + ", " + what + " " + std::to_string(number) + " \"" + to_utf8(name) + "\"");
+  };
+  for (int i = 0; i < 12; ++i) {
+    put(names.months[i], "month name", i + 1, &out->months[i]);
+    put(end_abbreviation(names.month_abbrevs[i]), "month abbreviation", i + 1, &out->month_abbrevs[i]);
+  }
+  for (int i = 0; i < 7; ++i) {
+    put(names.weekdays[i], "weekday name", i + 1, &out->weekdays[i]);
+    put(names.weekday_abbrevs[i], "weekday abbreviation", i + 1, &out->weekday_abbrevs[i]);
+  }
+  std::u32string words[7];
+  default_small_words(names, words);
+  for (int i = 0; i < 7; ++i) put(words[i], "small word", kv::kNameCount - 7 + i, &out->words[i]);
+}
+
 }  // namespace kvcli

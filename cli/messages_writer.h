@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/codepage.h"
 #include "cli/locale_source.h"
 
 namespace kvcli {
@@ -75,6 +76,15 @@ std::u32string end_abbreviation(const std::u32string& abbreviation);
 // after the day as well) is a full stop; 38, 41 and 43 are read by no layout
 // and stay empty.
 void default_small_words(const LocaleNames& names, std::u32string words[7]);
+
+// Puts a locale's names into a language's data in the code page: the
+// month abbreviations through end_abbreviation, the small words from
+// default_small_words. A character the code page lacks throws
+// CodePageError naming the locale, the name and the character:
+// "locale de_DE, month name 3 "März": U+00E4 "ä" is not in ISO-8859-2".
+// The rows are left as they are.
+void set_locale_names(const LocaleNames& names, const CodePage& code_page, const std::string& locale,
+                      LanguageData* out);
 
 }  // namespace kvcli
 

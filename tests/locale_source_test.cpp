@@ -103,7 +103,7 @@ TEST(LocaleSource, ErrorsAreOneLineWithTheirPlace) {
       {"ty_TY", kFixtures + "/ty_TY:5: mon holds 11 names, 12 expected"},
       {"tt_TT", kFixtures + "/tt_TT: LC_TIME has no mon"},
       {"tz_TZ", kFixtures + "/tz_TZ:2: copy \"tz_TZ\" leads back to itself"},
-      {"tv_TV", "locale tq_TQ: not found in " + kFixtures},
+      {"tv_TV", kFixtures + "/tv_TV:2: copy \"tq_TQ\": no such locale in " + kFixtures},
       {"tw_TW", kFixtures + "/tw_TW:4: symbolic character <foo> (only <Uxxxx> is understood)"},
       {"tu_TU", kFixtures + "/tu_TU:2: not UTF-8 at byte 1 (0xC3) in a string"},
   };

@@ -4,6 +4,7 @@
 // words it is given.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,58 @@ TEST(MessagesWriter, SmallWords) {
     EXPECT_EQ(words[3], U"");
     EXPECT_EQ(words[5], U"");
     EXPECT_EQ(words[6], U".");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kFixtures = std::string(KV_SOURCE_ROOT) + "/tests/data/locales";
+
+TEST(MessagesWriter, LocaleNamesInTheCodePage) {
+  const kvcli::LocaleNames names = kvcli::read_locale_names("tc_TC@var", kFixtures);
+  LanguageData l;
+  kvcli::set_locale_names(names, kvcli::CodePage::get("latin1"), "tc_TC@var", &l);
+  EXPECT_EQ(l.months[2], "mA");
+  EXPECT_EQ(l.month_abbrevs[2], "m\xe1r.");
+  EXPECT_EQ(l.month_abbrevs[11], "d\"c.");
+  EXPECT_EQ(l.weekdays[0], "monday");
+  EXPECT_EQ(l.weekday_abbrevs[6], "S\xd6");
+  EXPECT_EQ(l.words[1], ". ");  // d_t_fmt "%Y. %b. %e."
+  EXPECT_EQ(l.words[2], "  ");
+  EXPECT_EQ(l.words[6], ".");
+  // tb_TB's December holds a character no single-byte code page has.
+  std::string error = "(no error)";
+  try {
+    kvcli::set_locale_names(kvcli::read_locale_names("tb_TB", kFixtures), kvcli::CodePage::get("latin2"), "tb_TB", &l);
+  } catch (const kvcli::CodePageError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "locale tb_TB, month name 12 \"d\xf0\x9f\x98\x80" "cember\": U+1F600 \"\xf0\x9f\x98\x80\" is not in ISO-8859-2");
+}
+
+}  // namespace
+
+namespace {
+
+// glibc's hu_HU gives the bundled Hungarian names and small words, but for
+// September's abbreviation: glibc's "szept" against the bundled "szep.",
+// which the bundled data shorten to fit the widths the module fixes.
+TEST(MessagesWriter, GlibcHungarianMatchesTheBundledData) {
+  if (!std::ifstream(std::string(kvcli::kDefaultLocalesDir) + "/hu_HU").good())
+    GTEST_SKIP() << "no glibc locale sources on this machine";
+  const LanguageData bundled13 = from_messages(bundled(), 13);
+  LanguageData l = bundled13;
+  kvcli::set_locale_names(kvcli::read_locale_names("hu_HU"), kvcli::CodePage::get("ISO-8859-2"), "hu_HU", &l);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(l.months[i], bundled13.months[i]) << i;
+    EXPECT_EQ(l.month_abbrevs[i], i == 8 ? "szept." : bundled13.month_abbrevs[i]) << i;
+  }
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(l.weekdays[i], bundled13.weekdays[i]) << i;
+    EXPECT_EQ(l.weekday_abbrevs[i], bundled13.weekday_abbrevs[i]) << i;
+    EXPECT_EQ(l.words[i], bundled13.words[i]) << i;
   }
 }
 
