@@ -213,6 +213,14 @@ struct Value {
 };
 using Category = std::map<std::string, Value>;
 
+// A name from a file as a message shows it: control characters as "?".
+std::string shown(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return text;
+}
+
 bool valid_locale_name(const std::string& name) {
   if (name.empty() || name[0] == '.' || name.size() > 100) return false;
   for (char c : name) {
@@ -278,12 +286,13 @@ void read_file(const std::string& path, const std::string& dir, int depth, std::
     if (keyword == "copy" || keyword == "include") {
       if (t.size() < 2 || t[1].kind != Token::kString) fail(keyword + " with no quoted locale name");
       const std::string other = to_utf8(t[1].text);
-      if (depth >= kMaxDepth) fail(keyword + " \"" + other + "\": the chain is too long");
-      if (open.count(other)) fail(keyword + " \"" + other + "\" leads back to itself");
+      const std::string named = keyword + " \"" + shown(other) + "\"";
+      if (depth >= kMaxDepth) fail(named + ": the chain is too long");
+      if (open.count(other)) fail(named + " leads back to itself");
       try {
         locale_file(other, dir);
       } catch (const LocaleError&) {
-        fail(keyword + " \"" + other + "\": no such locale in " + dir);
+        fail(named + ": no such locale in " + dir);
       }
       read_category(other, dir, depth + 1, open, out);
       continue;
@@ -350,7 +359,7 @@ const Value& require(const Category& category, const std::string& keyword, size_
 
 std::string locale_file(const std::string& locale, const std::string& dir) {
   if (!valid_locale_name(locale))
-    throw LocaleError("locale " + locale + ": not a locale name (such as hu_HU, de_DE.UTF-8, de_DE@euro)");
+    throw LocaleError("locale " + shown(locale) + ": not a locale name (such as hu_HU, de_DE.UTF-8, de_DE@euro)");
   std::string base = locale, modifier;
   const size_t at = base.find('@');
   if (at != std::string::npos) {

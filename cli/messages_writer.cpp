@@ -32,6 +32,18 @@ std::string join(const std::string* names, int count, const std::string& separat
   return out;
 }
 
+// A name as an error message shows it: on one line.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\0') out += "\\0";
+    else out += c;
+  }
+  return out;
+}
+
 bool has_byte(const std::string& s, const char* bytes, size_t n) {
   return s.find_first_of(std::string(bytes, n)) != std::string::npos;
 }
@@ -41,7 +53,7 @@ void check_language(const LanguageData& l) {
   const auto check_name = [&](const std::string& name, const std::string& what) {
     if (name.empty()) throw MessagesWriterError(who + what + " is empty");
     if (has_byte(name, " \n\r\0", 4))
-      throw MessagesWriterError(who + what + " \"" + name + "\" holds a blank, a line end or a zero byte");
+      throw MessagesWriterError(who + what + " \"" + shown(name) + "\" holds a blank, a line end or a zero byte");
     if (name.size() > kLongestName) throw MessagesWriterError(who + what + " is longer than 255 bytes");
   };
   for (int i = 0; i < 12; ++i) {

@@ -104,6 +104,7 @@ TEST(LocaleSource, ErrorsAreOneLineWithTheirPlace) {
       {"tt_TT", kFixtures + "/tt_TT: LC_TIME has no mon"},
       {"tz_TZ", kFixtures + "/tz_TZ:2: copy \"tz_TZ\" leads back to itself"},
       {"tv_TV", kFixtures + "/tv_TV:2: copy \"tq_TQ\": no such locale in " + kFixtures},
+      {"ts_TS", kFixtures + "/ts_TS:2: copy \"a?b\": no such locale in " + kFixtures},
       {"tw_TW", kFixtures + "/tw_TW:4: symbolic character <foo> (only <Uxxxx> is understood)"},
       {"tu_TU", kFixtures + "/tu_TU:2: not UTF-8 at byte 1 (0xC3) in a string"},
   };

@@ -156,8 +156,8 @@ TEST(MessagesWriter, Refusals) {
   } cases[] = {
       {[](LanguageData& l) { l.months[2] = "Ma rch"; }, "language 0: month name 3 \"Ma rch\" holds a blank, a line end or a zero byte"},
       {[](LanguageData& l) { l.weekday_abbrevs[6] = ""; }, "language 0: weekday abbreviation 7 is empty"},
-      {[](LanguageData& l) { l.month_abbrevs[0] = std::string("J\0n", 3); }, nullptr},
-      {[](LanguageData& l) { l.weekdays[0] = "Mon\nday"; }, "language 0: weekday name 1 \"Mon\nday\" holds a blank, a line end or a zero byte"},
+      {[](LanguageData& l) { l.month_abbrevs[0] = std::string("J\0n", 3); }, "language 0: month abbreviation 1 \"J\\0n\" holds a blank, a line end or a zero byte"},
+      {[](LanguageData& l) { l.weekdays[0] = "Mon\nday"; }, "language 0: weekday name 1 \"Mon\\nday\" holds a blank, a line end or a zero byte"},
       {[](LanguageData& l) { l.words[1] = "a!b"; }, "language 0: small word 39 holds \"!\", a line end or a zero byte"},
       {[](LanguageData& l) { l.months[0] = std::string(256, 'x'); }, "language 0: month name 1 is longer than 255 bytes"},
       {[](LanguageData& l) { for (auto& m : l.months) m = std::string(40, 'x'); }, "language 0: the names take 638 bytes of the name text, the module holds 500"},
