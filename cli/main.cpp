@@ -7,6 +7,8 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "host/host.h"
+#include "host/module.h"
 #include "kestrvol_version.h"
 
 namespace {

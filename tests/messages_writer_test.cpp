@@ -14,7 +14,8 @@
 #include "cli/locale_source.h"
 #include "cli/messages_writer.h"
 #include "host/host.h"
-#include "tests/language_fixture.h"
+#include "host/module_on_host.h"
+#include "tests/support/language_fixture.h"
 
 namespace {
 
@@ -114,20 +115,18 @@ TEST(MessagesWriter, TheModuleLoadsWhatItWrites) {
   l.words[6] = "-";
   l.rows[3][10] = 11;
   const std::string file = kvcli::write_messages_file({l}, numbering(), "ISO-8859-2", "a test");
-  kvhost::Host host;
-  kvhost::Module module;
+  kvhost::ModuleOnHost m;
   std::string error;
-  ASSERT_TRUE(module.load(kvhost::default_module_path(), &error)) << error;
+  ASSERT_TRUE(m.open("", &error)) << error;
+  kvhost::Host& host = m.host();
   host.set_messages(parsed(file));
   host.activate();
   host.set_fatal_handler(jump_out_of_fatal);
   if (__builtin_setjmp(g_fatal_jump) != 0) FAIL() << "the module ended in host_fatal";
-  ASSERT_NE(module.start(host), nullptr);
-  ASSERT_NE(module.handler()(1), nullptr);  // the catalogue call loads the language
+  ASSERT_TRUE(m.ask_catalogue(&error)) << error;  // the catalogue call loads the language
   for (int32_t number : host.message_requests()) EXPECT_EQ(host.messages().count(number), 1u) << number;
-  const kv::ModuleSlot* slot = host.environment(0)->module_slot;
-  ASSERT_NE(slot, nullptr);
-  const auto* area = static_cast<const kv::WorkArea*>(slot->words[kv::kWorkAreaWord]);
+  const kv::WorkArea* area = kvhost::work_area(host);
+  ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->loaded_language, 13);
   const auto name = [&](int k) {
     const uint8_t* p = area->name_index[k];
