@@ -110,7 +110,8 @@ int32_t load_rows(int32_t base, WorkArea* area) {
 // Nothing is ever written or read outside the 500 bytes. Once a message does
 // not fit, no later message adds text either, so the names it would have
 // given and every later name are empty rather than shifted onto the wrong
-// entries. The text always ends in a zero byte, and names the walk does not
+// entries. The fit tests compare the length with the room left, never a sum
+// with the size: a length near 2^31 does not fit, as any too-long message. The text always ends in a zero byte, and names the walk does not
 // reach (fewer than 45 in the messages) are empty names on that byte.
 int32_t copy_names(int32_t base, WorkArea* area) {
   uint8_t* names = area->name_text;
@@ -122,7 +123,7 @@ int32_t copy_names(int32_t base, WorkArea* area) {
     const uint8_t* text;
     int32_t length;
     if (message(base + kFirstNameMessage + m, &text, &length) < 0) return 1;
-    if (!full && used + 1 + length + 1 <= kNameTextSize) {
+    if (!full && length <= kNameTextSize - 2 - used) {
       copy_padded(text, length, names + used + 1, length);
       used += 1 + length;
     } else {
@@ -133,7 +134,7 @@ int32_t copy_names(int32_t base, WorkArea* area) {
   int32_t length;
   if (message(base + kWordMessage, &text, &length) != 0) return 1;
   int32_t end = used;
-  if (!full && used + length + 1 <= kNameTextSize) {
+  if (!full && length <= kNameTextSize - 1 - used) {
     copy_padded(text, length, names + used, length);
     replace_byte(names + used, length, 0, '!');
     end = used + length;

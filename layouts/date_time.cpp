@@ -205,7 +205,7 @@ uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
   const int32_t w = f.width;
   // Negative decimals ask for none.
   int32_t d = request->decimals > 0 ? request->decimals : 0;
-  const int32_t abbrev_length = name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)).length;
+  const int32_t abbrev_length = name_at(f.area, kNameMonthAbbrev + f.month_number).length;
   if (d != 0 && w - d < abbrev_length + 13) {
     d = w - abbrev_length - 13;
     if (d < 0) d = 0;

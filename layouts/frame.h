@@ -29,6 +29,7 @@ struct Frame {
   double day_count;       // the value, or its day for a second count
   const WorkArea* area;   // null unless kReadsWorkArea
   double year, month, day;
+  int32_t month_number;   // the month cut toward zero: 1 to 12 when split
 };
 
 // The frame's endings other than the layout, out of line: each writes the
@@ -91,18 +92,22 @@ __attribute__((always_inline)) inline bool frame_open(FormatRequest* request, un
   frame->day_count = day_count;
   frame->area = area;
   frame->year = frame->month = frame->day = 0.0;
+  frame->month_number = 0;
   if (options & kSplitsDate) {
     // The host writes into locals, so that the frame itself stays in
     // registers.
     double year = 0.0, month = 0.0, day = 0.0;
     const double part = host_date_part(day_count);
-    if (host_date_to_ymd(&year, &month, &day, part) != 0) {
+    // A month that is not 1 to 12 once cut toward zero (also a not-a-number)
+    // is a split that failed: the month indexes the name table.
+    if (host_date_to_ymd(&year, &month, &day, part) != 0 || !(month >= 1.0 && month < 13.0)) {
       *status = frame_split_failed(request, width, value);
       return false;
     }
     frame->year = year;
     frame->month = month;
     frame->day = day;
+    frame->month_number = static_cast<int32_t>(month);
   }
   return true;
 }

@@ -16,7 +16,7 @@ uint32_t KV_CDECL layout_month_abbrev_date(FormatRequest* request) {
   Writer text(local.start(f.width), f.area);
   text.year(f.year, f.width >= 14);
   text.byte('.');
-  text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
+  text.name(name_at(f.area, kNameMonthAbbrev + f.month_number));
   text.number(f.day, 2, 0);
   text.byte('.');
   // This routine justifies without looking at the last byte first, which

@@ -9,7 +9,7 @@ uint32_t KV_CDECL layout_month_name(FormatRequest* request) {
   uint32_t status;
   if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
 
-  const Name name = name_at(f.area, kNameMonth + cut_to_int(f.month) - 1);
+  const Name name = name_at(f.area, kNameMonth + f.month_number - 1);
   LayoutText local;
   copy_name(local.start(f.width), name, wide_copy_end(f.area));
   return frame_finish(f, local, name.length);

@@ -15,7 +15,7 @@ uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
   Writer text(local.start(f.width), f.area);
   text.year(f.year, f.width >= 10);
   text.byte('.');
-  text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
+  text.name(name_at(f.area, kNameMonthAbbrev + f.month_number));
   return frame_finish(f, local, text.length());
 }
 

@@ -73,7 +73,7 @@ uint32_t KV_CDECL layout_weekday_word_date(FormatRequest* request) {
       text.name(weekday);
       break;
     default: {
-      const int32_t month = cut_to_int(f.month);
+      const int32_t month = f.month_number;
       if (layout == Layout::kShortDate)
         text.number(two_digit_year(f.year), 2, 2);
       else

@@ -37,7 +37,7 @@ uint32_t KV_CDECL layout_word_date(FormatRequest* request) {
 
   const WordDateSettings& s = f.area->word_settings;
   const int32_t w = f.width;
-  const int32_t month = cut_to_int(f.month);
+  const int32_t month = f.month_number;
   const Name abbreviation = name_at(f.area, kNameMonthAbbrev + month);
   const Name month_name = name_at(f.area, kNameMonth + month - 1);
   const uint8_t* mapping = g_host->char_mapping;
