@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "host/host.h"
 
 namespace kvcli {

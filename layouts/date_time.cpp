@@ -6,6 +6,7 @@
 // is never advanced: a time that rounds past 23:59:59 is written as 24:00:00.
 //
 // Local text (80 bytes): [date area, 11 or 13][optional "."][" "][time area, t]
+#include "catalogue/formats.h"
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
 #include "module/services.h"
@@ -33,7 +34,7 @@ int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 // has nothing to call: both are served by the date with month abbreviation.
 LayoutRoutine date_routine(const WorkArea* area) {
   const int16_t index = area->parameters[1][0];
-  if (index < 0 || index >= kRoutineCount || index == 7) return layout_month_abbrev_date;
+  if (index < 0 || index >= kRoutineCount || index == kRoutineDateTime) return layout_month_abbrev_date;
   return kLayoutRoutines[index];
 }
 

@@ -5,15 +5,13 @@
 #ifndef KESTRVOL_LAYOUTS_FRAME_H
 #define KESTRVOL_LAYOUTS_FRAME_H
 
-#include "catalogue/handler.h"
-#include "catalogue/work_area.h"
+#include "layouts/date_range.h"
 #include "module/services.h"
+#include "module/walks.h"
+#include "module/work_area.h"
 #include "text/field.h"
 
 namespace kv {
-
-constexpr double kFirstDay = -138054.0;
-constexpr double kLastDay = 6589335.0;
 
 enum FrameOption : unsigned {
   kReadsWorkArea = 1,  // reads names or settings; without a WorkArea it is not served
@@ -98,16 +96,18 @@ __attribute__((always_inline)) inline bool frame_open(FormatRequest* request, un
     // registers.
     double year = 0.0, month = 0.0, day = 0.0;
     const double part = host_date_part(day_count);
+    const int32_t answer = host_date_to_ymd(&year, &month, &day, part);
     // A month that is not 1 to 12 once cut toward zero (also a not-a-number)
     // is a split that failed: the month indexes the name table.
-    if (host_date_to_ymd(&year, &month, &day, part) != 0 || !(month >= 1.0 && month < 13.0)) {
+    const int32_t month_number = cut_to_int_or_min(month);
+    if (answer != 0 || static_cast<uint32_t>(month_number) - 1u > 11u) {
       *status = frame_split_failed(request, width, value);
       return false;
     }
     frame->year = year;
     frame->month = month;
     frame->day = day;
-    frame->month_number = static_cast<int32_t>(month);
+    frame->month_number = month_number;
   }
   return true;
 }

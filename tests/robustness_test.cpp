@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "host/host.h"
 #include "tests/language_fixture.h"
 
