@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/field.h"
+#include "text/number.h"
 
 namespace {
 

@@ -24,21 +24,6 @@ void fill_bytes(uint8_t* field, int32_t length, uint8_t byte) {
   for (int32_t i = 0; i < length; ++i) field[i] = byte;
 }
 
-void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode) {
-  if (mode == 2) mode = 0;
-  if (value >= 0.0 && value <= 9.0) {
-    if (mode == 0 || mode == 3) {
-      --width;
-    } else if (mode == 1) {
-      *pos++ = kBlank;
-      --width;
-    }
-  }
-  if (width < 0) width = 0;
-  int_to_text(cut_to_int(value), pos, width);
-  pos += width;
-}
-
 bool int_to_text(int32_t value, uint8_t* field, int32_t width) {
   if (width <= 0) return false;
   const bool negative = value < 0;

@@ -14,12 +14,6 @@ constexpr uint8_t kBlank = ' ';
 // "00" "01" ... "99": two digits per step.
 extern const char kDigitPairs[201];
 
-// Writes value, cut toward zero to a 32-bit integer, into width places at
-// pos and advances pos by the places used. Mode 2 acts as mode 0; for a value
-// of 0 to 9, modes 0, 2 and 3 drop one place and mode 1 writes a blank in it.
-// A width that the mode reduces below zero uses no places.
-void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode);
-
 // Writes value right-aligned into width bytes and answers true, or fills
 // the field with stars and answers false when the number does not fit.
 // Width 0 has no room for a digit: nothing is written and the answer is
