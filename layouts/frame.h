@@ -129,13 +129,7 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
     copy_bytes(field, text + end - w, w);
     return kStatusOk;
   }
-  int32_t end = length < w ? length : w;
-  while (end > 0 && text[end - 1] == kBlank) --end;
-  int32_t start = 0;
-  while (start < end && text[start] == kBlank) ++start;
-  const int32_t content = end - start;
-  fill_blanks(field, w - content);
-  copy_bytes(field + w - content, text + start, content);
+  place_in_field(text, length, field, w);
   return kStatusOk;
 }
 

@@ -41,6 +41,19 @@ struct LayoutText {
   const uint8_t* text() const { return bytes + kTextPad; }
 };
 
+// A composed text of length bytes as the field of w bytes shows it: cut to
+// w bytes, without its leading and trailing blanks, at the field's right
+// end behind blanks (an all-blank text leaves a blank field).
+inline void place_in_field(const uint8_t* text, int32_t length, uint8_t* field, int32_t w) {
+  int32_t end = length < w ? length : w;
+  while (end > 0 && text[end - 1] == kBlank) --end;
+  int32_t start = 0;
+  while (start < end && text[start] == kBlank) ++start;
+  const int32_t content = end - start;
+  fill_blanks(field, w - content);
+  copy_bytes(field + w - content, text + start, content);
+}
+
 // A name of the NameTable copied to out, which has room for 16 bytes or the
 // name. A name of up to 16 bytes that starts at or before wide_end (see
 // wide_copy_end) is copied as 16 bytes, whatever follows it; the bytes after
@@ -66,16 +79,16 @@ inline int weekday_index(double day_count) {
 // The year cut toward zero, remainder by 100 (sign of the year).
 inline int32_t two_digit_year(double year) { return cut_to_int(year) % 100; }
 
-// The text builder. A bounded text (kLocalTextSize bytes) drops whatever
-// does not fit, so nothing is written past its end and a longer composition
+// The text builder. A bounded text of kCapacity bytes drops whatever does
+// not fit, so nothing is written past its end and a longer composition
 // keeps its first bytes; an unbounded one is for the layouts whose length is
 // bounded by construction (at most kFieldTextSize bytes) and writes with no
 // test of room.
-template <bool kBounded>
+template <int32_t kCapacity, bool kBounded>
 struct TextBuilder {
   uint8_t* const start;
   uint8_t* pos;
-  uint8_t* const end;             // of the room: start + kLocalTextSize when bounded
+  uint8_t* const end;             // of the room: start + kCapacity
   const uint8_t* const wide_end;  // of the names, as copy_name takes it
 
   // wide_end: wide_copy_end of the WorkArea whose names the text takes, or
@@ -83,7 +96,7 @@ struct TextBuilder {
   TextBuilder(uint8_t* text, const uint8_t* names_wide_end)
       : start(text),
         pos(text),
-        end(text + (kBounded ? kLocalTextSize : kFieldTextSize)),
+        end(text + kCapacity),
         wide_end(names_wide_end) {}
 
   int32_t length() const { return static_cast<int32_t>(pos - start); }
@@ -119,7 +132,7 @@ struct TextBuilder {
         return;
       }
     }
-    pos = start + number_into(start, kLocalTextSize, length(), value, width, mode);
+    pos = start + number_into(start, kCapacity, length(), value, width, mode);
   }
   // The year in four places, or its last two digits in two places; both
   // without leading zeros (a year ending in 00 to 09 takes one place).
@@ -146,8 +159,9 @@ struct TextBuilder {
   }
 };
 
-using BoundedText = TextBuilder<true>;
-using FieldText = TextBuilder<false>;
+// The word dates' text, and the text of the layouts bounded by construction.
+using BoundedText = TextBuilder<kLocalTextSize, true>;
+using FieldText = TextBuilder<kFieldTextSize, false>;
 
 }  // namespace kv
 

@@ -45,6 +45,9 @@ inline WeekDateLayout choose_weekday_word_date(const WeekDateSettings& s, int32_
   return WeekDateLayout::kNone;
 }
 
+// Text is the builder: the routine's BoundedText, or a larger one to see
+// how long the layout's text would be without the bound.
+template <typename Text = BoundedText>
 KV_ALWAYS_INLINE int32_t compose_weekday_word_date(const LayoutInput& in, uint8_t* out) {
   const WorkArea* area = in.area;
   const WeekDateSettings& s = area->week_settings;
@@ -53,7 +56,7 @@ KV_ALWAYS_INLINE int32_t compose_weekday_word_date(const LayoutInput& in, uint8_
   const Name weekday = name_at(area, kNameWeekday + k);
   const Name weekday_abbrev = name_at(area, kNameWeekdayAbbrev + k);
 
-  BoundedText text(out, wide_copy_end(area));
+  Text text(out, wide_copy_end(area));
   const WeekDateLayout layout = choose_weekday_word_date(s, w);
   switch (layout) {
     case WeekDateLayout::kNone:

@@ -29,6 +29,9 @@ inline WordDateLayout choose_word_date(const WordDateSettings& s, int32_t w) {
   return WordDateLayout::kNone;
 }
 
+// Text is the builder: the routine's BoundedText, or a larger one to see
+// how long the layout's text would be without the bound.
+template <typename Text = BoundedText>
 KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) {
   const WorkArea* area = in.area;
   const WordDateSettings& s = area->word_settings;
@@ -37,7 +40,7 @@ KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) 
   const Name abbreviation = name_at(area, kNameMonthAbbrev + month);
   const Name month_name = name_at(area, kNameMonth + month - 1);
 
-  BoundedText text(out, wide_copy_end(area));
+  Text text(out, wide_copy_end(area));
   const WordDateLayout layout = choose_word_date(s, w);
   if (layout == WordDateLayout::kAbbreviation) {
     text.mapped(abbreviation, in.mapping);
