@@ -169,7 +169,7 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
 
 }  // namespace
 
-uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
   return run_layout<kReadsWorkArea | kSplitsDate | kCountsSeconds, compose_date_time>(request);
 }
 

@@ -133,6 +133,10 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
   return kStatusOk;
 }
 
+// Every routine is defined KV_ROUTINE: flattened, so that the frame, its
+// compose step and the text builder's steps are all inlined into it.
+#define KV_ROUTINE __attribute__((flatten))
+
 // The one wrapper of every routine: the frame with the routine's options,
 // its compose step on the frame's numbers into a LayoutText, and the end.
 template <unsigned kOptions, int32_t (*kCompose)(const LayoutInput&, uint8_t*)>

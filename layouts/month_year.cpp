@@ -5,7 +5,7 @@
 
 namespace kv {
 
-uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
   return run_layout<kReadsWorkArea | kSplitsDate, compose_month_year>(request);
 }
 

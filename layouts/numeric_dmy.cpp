@@ -5,7 +5,7 @@
 
 namespace kv {
 
-uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request) {
   return run_layout<kSplitsDate, compose_numeric_dmy>(request);
 }
 

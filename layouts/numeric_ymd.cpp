@@ -5,7 +5,7 @@
 
 namespace kv {
 
-uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_numeric_ymd(FormatRequest* request) {
   return run_layout<kReadsWorkArea | kSplitsDate, compose_numeric_ymd>(request);
 }
 

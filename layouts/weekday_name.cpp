@@ -5,7 +5,7 @@
 
 namespace kv {
 
-uint32_t KV_CDECL layout_weekday_name(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_weekday_name(FormatRequest* request) {
   return run_layout<kReadsWorkArea, compose_weekday_name>(request);
 }
 

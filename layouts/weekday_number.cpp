@@ -5,7 +5,7 @@
 
 namespace kv {
 
-uint32_t KV_CDECL layout_weekday_number(FormatRequest* request) {
+KV_ROUTINE uint32_t KV_CDECL layout_weekday_number(FormatRequest* request) {
   return run_layout<0, compose_weekday_number>(request);
 }
 
