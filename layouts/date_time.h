@@ -1,15 +1,17 @@
 // Routine 7: a second count as a date, a blank and the time of day. The
-// date part is written by the routine that serves format 1; the time is
-// composed here: hours, hours and minutes, or hours, minutes and seconds with
-// up to the requested decimals, as the width allows, with a rounding of its
-// own that carries a rounded-up second into the minutes and hours. The date
-// is never advanced: a time that rounds past 23:59:59 is written as 24:00:00.
+// date part is written by the routine row 1 names (date_part_routine); the
+// time is composed by the routine: hours, hours and minutes, or hours,
+// minutes and seconds with up to the requested decimals, as the width
+// allows, with a rounding of its own that carries a rounded-up second into
+// the minutes and hours. The date is never advanced: a time that rounds past
+// 23:59:59 is written as 24:00:00.
 //
 // Local text (kLocalTextSize bytes):
 //   [date area, 11 or 13][optional "."][" "][time area, t]
 //
-// The sizes are chosen by the steps below from the width, the decimals and the length of
-// the month's abbreviation (and the last byte of the date area):
+// The sizes are chosen by the steps below from the width, the decimals and
+// the length of the month's abbreviation (and the last byte of the date
+// area):
 //
 //   decimals d      the request's (none below 0), fewer when w - d is below
 //                   abbreviation + 13
