@@ -3,45 +3,19 @@
 // routine list (type 2).
 #include "catalogue/handler.h"
 
+#include "catalogue/formats.h"
+#include "catalogue/loader.h"
 #include "layouts/layouts.h"
 #include "module/services.h"
+#include "module/walks.h"
 #include "text/field.h"
 
 namespace kv {
-
-// The routine table, in the order the language data number the routines.
-const LayoutRoutine kLayoutRoutines[kRoutineCount] = {
-    layout_numeric_ymd,   layout_month_abbrev_date, layout_weekday_number, layout_word_date,
-    layout_weekday_word_date, layout_month_name,    layout_month_year,     layout_date_time,
-    layout_weekday_name,  layout_numeric_dmy,
-};
 
 namespace {
 
 constexpr int32_t kOwnLanguage = 13;
 constexpr int32_t kFallbackLanguage = 0;
-
-struct FormatName {
-  char bytes[8];
-};
-
-const FormatName kFormatNames[kFormatCount] = {
-    {{'H', 'U', 'N', 'D', 'F', 'D', 'D', ' '}},
-    {{'H', 'U', 'N', 'D', 'F', 'D', 'E', ' '}},
-    {{'H', 'U', 'N', 'D', 'F', 'D', 'N', ' '}},
-    {{'H', 'U', 'N', 'D', 'F', 'W', 'D', 'X'}},
-    {{'H', 'U', 'N', 'D', 'F', 'W', 'K', 'X'}},
-    {{'H', 'U', 'N', 'D', 'F', 'M', 'N', 0}},
-    {{'H', 'U', 'N', 'D', 'F', 'M', 'Y', 0}},
-    {{'H', 'U', 'N', 'D', 'F', 'D', 'T', 0}},
-    {{'H', 'U', 'N', 'D', 'F', 'D', 'W', 'N'}},
-};
-
-HostPool* work_pool() {
-  const HostTask* main = g_host->main_task;
-  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
-  return main->service_record->tables->work_pool;
-}
 
 // A block from a pool; a pool that gives nothing ends in the host's fatal
 // exit, which does not return (null is answered should it return anyway).
@@ -89,14 +63,14 @@ void fill_descriptors(WorkArea* area) {
     d.min_width = row[1];
     d.max_width = row[3];
     d.default_width = row[5];
-    if (k == 1) {
+    if (k == kHundfde) {
       d.min_width = 12;
       d.max_width = 14;
       d.default_width = 12;
-    } else if (k == 6) {
+    } else if (k == kHundfmy) {
       d.min_width = 9;
       d.default_width = 9;
-    } else if (k == 7) {
+    } else if (k == kHundfdt) {
       d.min_width = 12;
       d.min_decimals = row[2];
       d.max_decimals = row[4];

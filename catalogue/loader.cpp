@@ -1,39 +1,15 @@
 // The language loader: reads the seventeen messages of a language from host
 // table 154 into the parameter table, the two settings records and the name
 // table of a WorkArea.
-#include "catalogue/handler.h"
+#include "catalogue/loader.h"
+
 #include "module/services.h"
+#include "module/walks.h"
 #include "text/field.h"
 
 namespace kv {
 
 namespace {
-
-constexpr int32_t kFirstMessage = 39;
-constexpr int32_t kMessagesPerLanguage = 17;
-constexpr int32_t kFirstNameMessage = 12;  // within a language's messages
-constexpr int32_t kNameMessages = 4;
-constexpr int32_t kWordMessage = 16;
-
-// The locale record found along the main task's locale chain, or null.
-const HostLocale* find_locale() {
-  const HostTask* main = g_host->main_task;
-  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
-  const HostLocaleLink* link = main->service_record->tables->locale_chain;
-  while (link) {
-    const HostLocaleEntry* entry = link->entry;
-    if (!entry) return nullptr;
-    if (entry->outer && entry->outer->inner && entry->outer->inner->locale)
-      return entry->outer->inner->locale;
-    link = entry->next;
-  }
-  return nullptr;
-}
-
-bool double_byte_text() {
-  const HostEncoding* encoding = g_host->encoding;
-  return encoding && encoding->info && encoding->info->double_byte != 0;
-}
 
 // Reads blank-separated unsigned numbers in 16-bit arithmetic that wraps. A
 // byte that is neither a blank nor a digit stops the reading for the rest of
@@ -88,13 +64,13 @@ int32_t load_rows(int32_t base, WorkArea* area) {
       numbers[3] = static_cast<int16_t>(numbers[3] * 2);
       numbers[5] = static_cast<int16_t>(numbers[5] * 2);
     }
-    int16_t extra[7];
+    int16_t extra[kWeekSettingNumbers];
     if (row == 3) {
-      reader.read(extra, 5, char_class);
+      reader.read(extra, kWordSettingNumbers, char_class);
       area->word_settings = WordDateSettings{extra[0], extra[1], extra[2], extra[3], extra[4]};
     }
     if (row == 4) {
-      reader.read(extra, 7, char_class);
+      reader.read(extra, kWeekSettingNumbers, char_class);
       area->week_settings =
           WeekDateSettings{extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6]};
     }
@@ -110,7 +86,8 @@ int32_t load_rows(int32_t base, WorkArea* area) {
 // Nothing is ever written or read outside the 500 bytes. Once a message does
 // not fit, no later message adds text either, so the names it would have
 // given and every later name are empty rather than shifted onto the wrong
-// entries. The text always ends in a zero byte, and names the walk does not
+// entries. The fit tests compare the length with the room left, never a sum
+// with the size: a length near 2^31 does not fit, as any too-long message. The text always ends in a zero byte, and names the walk does not
 // reach (fewer than 45 in the messages) are empty names on that byte.
 int32_t copy_names(int32_t base, WorkArea* area) {
   uint8_t* names = area->name_text;
@@ -122,7 +99,7 @@ int32_t copy_names(int32_t base, WorkArea* area) {
     const uint8_t* text;
     int32_t length;
     if (message(base + kFirstNameMessage + m, &text, &length) < 0) return 1;
-    if (!full && used + 1 + length + 1 <= kNameTextSize) {
+    if (!full && length <= kNameTextSize - 2 - used) {
       copy_padded(text, length, names + used + 1, length);
       used += 1 + length;
     } else {
@@ -133,7 +110,7 @@ int32_t copy_names(int32_t base, WorkArea* area) {
   int32_t length;
   if (message(base + kWordMessage, &text, &length) != 0) return 1;
   int32_t end = used;
-  if (!full && used + length + 1 <= kNameTextSize) {
+  if (!full && length <= kNameTextSize - 1 - used) {
     copy_padded(text, length, names + used, length);
     replace_byte(names + used, length, 0, '!');
     end = used + length;
@@ -172,12 +149,12 @@ void clear_names(WorkArea* area) {
 }
 
 int32_t load_language(int32_t language, WorkArea* area) {
-  const HostLocale* locale = find_locale();
+  const HostLocale* locale = host_locale();
   // A host without a locale record knows only language 0.
   const int32_t highest = locale ? locale->highest_language : 0;
   if (language > highest) language = 0;
   if (area->loaded_language == language) return 0;
-  const int32_t base = kFirstMessage + kMessagesPerLanguage * language;
+  const int32_t base = message_number(language, 0);
   if (load_rows(base, area) != 0) return 1;
   if (load_names(base, area) != 0) return 1;
   area->loaded_language = static_cast<int16_t>(language);

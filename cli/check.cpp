@@ -8,20 +8,15 @@
 // byte or wrapped in 16 bits, a name text too long for the 500 bytes, names
 // that shift, names over 255 bytes.
 //
-// Cut texts: every layout routine writes its text from the field's first
-// byte (or composes it in an 80-byte local text and places it), keeping the
-// first w bytes. So a field of width w cuts exactly when the text the
-// routine composes is longer than w (or than its 80-byte local text). The
-// composed length follows from the routine's layout at that width and the
-// lengths of the names it writes; it is computed here for every month and
-// every weekday with a two-digit day and a four-digit year (two-digit years
-// of 10 to 99), which reaches the longest text of every layout. The date and
-// time routine composes its date part in an area of 11 or 13 bytes: that
-// part is cut when the date routine's text is longer than the area, unless
-// the one byte lost is the final full stop that the routine adds back; the
-// time is cut when date, blank and time pass the field (checked at the
-// format's default decimals; with more decimals the routine drops the last
-// ones in narrow fields by design).
+// Cut texts: what a width gives is asked of the module's own code (the
+// layout library kvmodel: the routines' compose steps, layout choices and
+// date-and-time sizing), run on every month and weekday of a date with a
+// two-digit day from 2010 on, which reaches the longest text of every
+// layout. A width cuts when the composed text is longer than the field, or
+// than the local text a word date keeps. The date and time is checked at its
+// default decimals, with its time part: a date area that cuts the date part,
+// a width that writes less of the time than the width below it, and widths
+// that drop default decimals.
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -29,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/formats.h"
+#include "catalogue/loader.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -36,6 +33,7 @@
 #include "cli/text.h"
 #include "host/calendar.h"
 #include "host/format_names.h"
+#include "layouts/model.h"
 
 namespace kvcli {
 
@@ -68,31 +66,30 @@ const char kHelp[] =
     "    80 bytes of the routine's local text;\n"
     "  - widths at which the routine writes nothing (a blank field);\n"
     "  - for every format and every width from its smallest to its largest, a\n"
-    "    text that is cut.\n"
+    "    text that is cut;\n"
+    "  - HUNDFDT: a date area that cuts the date part, a width that writes less\n"
+    "    of the time than the width below it, and widths that drop some of the\n"
+    "    format's default decimals.\n"
     "\n"
-    "A width cuts when the text the routine composes there is longer than the\n"
-    "field. The text length follows from the routine's layout for that width\n"
-    "and the lengths of the names, taken for every month and weekday with a\n"
-    "two-digit day and a four-digit year, so that the longest names are\n"
-    "reached; the finding names such a date and shows the field the module\n"
-    "writes for it. HUNDFDT is checked at its default decimals: its date part\n"
-    "is cut when the date routine's text does not fit the 11 or 13 bytes of\n"
-    "its date area (a lost final full stop that the routine adds back does not\n"
-    "count); with more decimals than the width holds the routine drops the\n"
-    "last ones by design.\n"
+    "What a width gives is computed by the module's own layout code: the text\n"
+    "the routine composes there, for every month and weekday with a two-digit\n"
+    "day from 2010 on, so that the longest names are reached. A width cuts when\n"
+    "that text is longer than the field; the finding names such a date and\n"
+    "shows the field the module writes for it. HUNDFDT is checked at its\n"
+    "default decimals with its time part; the blank before a time the width\n"
+    "has no room for is not text, and a field that ends inside the decimals\n"
+    "drops decimals rather than cutting the text.\n"
     "\n"
     "Exit status: 0 clean, 1 findings, 2 a file that cannot be used (unreadable,\n"
     "not a messages file, or no language data).\n"
     "\n"
     "Options:\n";
 
-constexpr int kFirstMessage = 39;
-constexpr int kPerLanguage = 17;
-constexpr int kNameMessage = 12;  // within a language
-constexpr int kWordMessage = 16;
-constexpr int kDateTimeFormat = 7;
-// The local text in which routines 3, 4, 7 and 9 compose.
-constexpr int kLocalText = 80;
+using kv::kFirstMessage;
+constexpr int kPerLanguage = kv::kMessagesPerLanguage;
+constexpr int kNameMessage = kv::kFirstNameMessage;
+using kv::kWordMessage;
+constexpr int kLocalText = kv::kLocalTextSize;
 constexpr int kExpectedNames[5] = {12, 12, 7, 7, 7};
 
 std::string message_label(int i) {
@@ -164,164 +161,33 @@ Reread reread_names(const std::string* texts[5]) {
 }
 
 // ---------------------------------------------------------------------------
-// Composed lengths
+// Samples
 // ---------------------------------------------------------------------------
 struct Sample {
   int month;    // 1 to 12
   int weekday;  // index 0 (Monday) to 6
 };
 
-struct Composed {
-  int length;
-  uint8_t last;  // last byte; 0 for an empty text
-};
-
-enum WordLayout { kWordNone, kWordAbbrev, kWordMonth, kWordShort, kWordLong };
-enum WeekLayout { kWeekNone, kWeekAbbrev, kWeekday, kWeekShort, kWeekMedium, kWeekWide, kWeekLong };
-
-const char* const kWordLayoutNames[] = {"no", "month abbreviation", "month name", "short date",
-                                        "long date"};
-const char* const kWeekLayoutNames[] = {"no",          "weekday abbreviation", "weekday name",
-                                        "short date",  "medium date",          "wide date",
-                                        "long date"};
+const char* const kWordLayoutNames[kv::kWordDateLayouts] = {
+    "no", "month abbreviation", "month name", "short date", "long date"};
+const char* const kWeekLayoutNames[kv::kWeekDateLayouts] = {
+    "no", "weekday abbreviation", "weekday name", "short date", "medium date", "wide date",
+    "long date"};
 
 int choose_word(const kv::WordDateSettings& s, int w) {
-  if (s.abbrev_width <= w && w < s.month_width) return kWordAbbrev;
-  if (s.month_width <= w && w < s.short_width) return kWordMonth;
-  if (s.short_width <= w && w < s.long_width) return kWordShort;
-  if (s.long_width <= w) return kWordLong;
-  return kWordNone;
+  return static_cast<int>(kv::choose_word_date(s, w));
 }
 
 int choose_week(const kv::WeekDateSettings& s, int w) {
-  if (s.abbrev_width <= w && w < s.weekday_width) return kWeekAbbrev;
-  if (s.weekday_width <= w && w < s.short_width) return kWeekday;
-  if (s.short_width <= w && w < s.medium_width) return kWeekShort;
-  if (s.medium_width <= w && w < s.wide_width) return kWeekMedium;
-  if (s.wide_width <= w && w < s.long_width) return kWeekWide;
-  if (s.long_width <= w) return kWeekLong;
-  return kWeekNone;
+  return static_cast<int>(kv::choose_weekday_word_date(s, w));
 }
 
-class Model {
- public:
-  Model(const kv::WorkArea& area, const uint8_t* mapping) : area_(area), mapping_(mapping) {}
-
-  int length(int entry) const { return kv::name_at(&area_, entry).length; }
-
-  // The text of routine r at width w for a sample with a two-digit day and
-  // a four-digit year whose last two digits are 10 to 99.
-  Composed compose(int r, int w, const Sample& s) const {
-    const int month_digits = s.month >= 10 ? 2 : 1;
-    const int abbrev = kv::kNameMonthAbbrev + s.month;
-    const int month = kv::kNameMonth + s.month - 1;
-    switch (r) {
-      case 0: {
-        const kv::Name e = kv::name_at(&area_, kv::kNameSeparator);
-        const uint8_t separator = e.length > 0 ? e.text[0] : ' ';
-        if (w <= 5) return {2, '0'};
-        if (w <= 8) return {month_digits + 4, separator};
-        if (w <= 10) return {month_digits + 7, separator};
-        if (w == 11) return {month_digits + 9, separator};
-        return {0, 0};
-      }
-      case 1:
-        return {(w >= 14 ? 4 : 2) + 1 + length(abbrev) + 2 + 1, '.'};
-      case 2:
-        return {1, '1'};
-      case 3:
-        return word_date(w, s);
-      case 4:
-        return week_date(w, s);
-      case 5:
-        return stored(month);
-      case 6: {
-        const Composed a = stored(abbrev);
-        return {(w >= 10 ? 4 : 2) + 1 + a.length, a.length > 0 ? a.last : uint8_t('.')};
-      }
-      case 8:
-        return stored(kv::kNameWeekday + s.weekday);
-      case 9:
-        return {w >= 10 ? 8 + month_digits : 7 + month_digits, '0'};
-      default:
-        return {0, 0};
-    }
-  }
-
-  const kv::WorkArea& area() const { return area_; }
-
- private:
-  Composed stored(int entry) const {
-    const kv::Name n = kv::name_at(&area_, entry);
-    return {n.length, n.length > 0 ? n.text[n.length - 1] : uint8_t(0)};
-  }
-  // A month abbreviation through the mapping table from its second byte.
-  Composed mapped(int entry) const {
-    const kv::Name n = kv::name_at(&area_, entry);
-    if (n.length == 0) return {0, 0};
-    const uint8_t last = n.text[n.length - 1];
-    return {n.length, n.length == 1 ? last : mapping_[last]};
-  }
-  // Lengths added in order; the last byte of the last non-empty part.
-  static Composed join(std::initializer_list<Composed> parts) {
-    Composed out{0, 0};
-    for (const Composed& p : parts) {
-      out.length += p.length;
-      if (p.length > 0) out.last = p.last;
-    }
-    return out;
-  }
-
-  Composed word_date(int w, const Sample& s) const {
-    const int layout = choose_word(area_.word_settings, w);
-    const int abbrev = kv::kNameMonthAbbrev + s.month;
-    if (layout == kWordNone) return {0, 0};
-    if (layout == kWordAbbrev) return mapped(abbrev);
-    if (layout == kWordMonth) return stored(kv::kNameMonth + s.month - 1);
-    const Composed head =
-        layout == kWordShort
-            ? join({{4, '0'}, stored(kv::kNameAfterYearShort), mapped(abbrev)})
-            : join({{4, '0'}, stored(kv::kNameAfterYearLong), stored(kv::kNameMonth + s.month - 1)});
-    // " " then the day: the blank is dropped at widths 14 to 17.
-    return {head.length + (w >= 14 && w <= 17 ? 0 : 1) + 2 + 1, '.'};
-  }
-
-  Composed week_date(int w, const Sample& s) const {
-    const kv::WeekDateSettings& st = area_.week_settings;
-    const int layout = choose_week(st, w);
-    const int weekday = kv::kNameWeekday + s.weekday;
-    const int weekday_abbrev = kv::kNameWeekdayAbbrev + s.weekday;
-    const int abbrev = kv::kNameMonthAbbrev + s.month;
-    switch (layout) {
-      case kWeekNone:
-        return {0, 0};
-      case kWeekAbbrev:
-        return stored(weekday_abbrev);
-      case kWeekday:
-        return stored(weekday);
-      default:
-        break;
-    }
-    Composed head;
-    if (layout == kWeekLong) {
-      head = join({{4, '0'}, stored(kv::kNameAfterYearLong), stored(kv::kNameMonth + s.month - 1)});
-    } else {
-      head = join({{layout == kWeekShort ? 2 : 4, '0'}, stored(kv::kNameAfterYearShort),
-                   mapped(abbrev), stored(kv::kNameAfterAbbrev)});
-    }
-    int blank = 0;  // the blank rules before the day
-    if (w >= 16 && w <= 27 && head.last == ' ') {
-      blank = -1;
-    } else if (layout == kWeekLong) {
-      blank = 1;
-    }
-    const Composed tail =
-        stored(layout == kWeekShort || layout == kWeekMedium ? weekday_abbrev : weekday);
-    return {head.length + blank + 2 + 3 + tail.length, tail.length > 0 ? tail.last : uint8_t(' ')};
-  }
-
+// The module's WorkArea for a language and the host's mapping table: what the
+// layout library needs besides the date.
+struct Model {
   const kv::WorkArea& area_;
-  const uint8_t* mapping_;
+  const uint8_t* mapping;
+  const kv::WorkArea& area() const { return area_; }
 };
 
 // A real date for a sample: 2010 or later, the latest two-digit day of the
@@ -392,7 +258,7 @@ class LanguageCheck {
     kvhost::MessageTable own;
     for (int i = 0; i < kPerLanguage; ++i) own[kFirstMessage + i] = *text(i);
     session_.load(std::move(own));
-    const Model model(session_.area(), session_.host().context()->char_mapping);
+    const Model model{session_.area(), session_.host().context()->char_mapping};
     check_routines(model);
     check_settings(model);
     for (int k = 0; k < kv::kFormatCount; ++k) check_descriptor(k);
@@ -416,7 +282,7 @@ class LanguageCheck {
   // Row numbers, read as the loader reads them but without wrapping.
   void check_row(int row) {
     const std::string& t = *text(row);
-    const int wanted = row == 3 ? 13 : row == 4 ? 15 : 8;
+    const int wanted = kv::row_numbers_read(row);
     size_t pos = 0;
     int read = 0;
     bool stray = false;
@@ -540,7 +406,7 @@ class LanguageCheck {
                           " writes stars with status 8001d816");
       }
     }
-    if (model.area().parameters[1][0] == 7) {
+    if (model.area().parameters[1][0] == kv::kRoutineDateTime) {
       at_message(1, "row 1 names routine 7 (date and time), which would write its own date "
                     "part: the date part of HUNDFDT uses routine 1 instead");
     }
@@ -573,16 +439,18 @@ class LanguageCheck {
   void check_settings(const Model& model) {
     const kv::WordDateSettings& word = model.area().word_settings;
     const kv::WeekDateSettings& week = model.area().week_settings;
-    if (uses(model, 3)) {
+    if (uses(model, kv::kRoutineWordDate)) {
       check_ascending(3, {word.abbrev_width, word.month_width, word.short_width, word.long_width},
-                      kWordAbbrev, kWordLayoutNames, "word-date",
+                      static_cast<int>(kv::WordDateLayout::kAbbreviation), kWordLayoutNames,
+                      "word-date",
                       [&](int w) { return choose_word(word, w); });
     }
-    if (uses(model, 4)) {
+    if (uses(model, kv::kRoutineWeekdayWordDate)) {
       check_ascending(4,
                       {week.abbrev_width, week.weekday_width, week.short_width, week.medium_width,
                        week.wide_width, week.long_width},
-                      kWeekAbbrev, kWeekLayoutNames, "weekday-date",
+                      static_cast<int>(kv::WeekDateLayout::kWeekdayAbbrev), kWeekLayoutNames,
+                      "weekday-date",
                       [&](int w) { return choose_week(week, w); });
     }
   }
@@ -620,57 +488,39 @@ class LanguageCheck {
     bool cut = false;
     int date_need = 0;  // date and time: the date part's length when it is cut
     int date_area = 0;
+    kv::DateTimePlan plan{};  // date and time only
+    int kept_decimals = 0;    // date and time: the decimals the field shows
   };
+
+  static kv::DateParts sample_date(const Sample& s) {
+    const int64_t day = sample_day(s);
+    const kvhost::CivilDate c = kvhost::civil_from_days(day);
+    return kv::date_parts(static_cast<double>(day), static_cast<double>(c.year), c.month,
+                          c.day);
+  }
 
   Fit fit(const Model& model, int format, int r, int w, const Sample& s) {
     Fit f;
-    if (r != 7) {
-      const Composed c = model.compose(r, w, s);
-      f.length = c.length;
-      const bool local_text = r == 3 || r == 4 || r == 9;
-      f.cut = c.length > w || (local_text && c.length > kLocalText);
+    const kv::DateParts date = sample_date(s);
+    if (r != kv::kRoutineDateTime) {
+      f.length = kv::unbounded_length(r, model.area(), model.mapping, date, w);
+      f.cut = f.length > w || (kv::composes_bounded(r) && f.length > kLocalText);
       return f;
     }
-    // Date and time, as the routine sizes it.
-    const int a = model.length(kv::kNameMonthAbbrev + s.month);
-    int d = std::max<int>(0, session_.descriptor(format).default_decimals);
-    if (d != 0 && w - d < a + 13) d = std::max(0, w - a - 13);
-    const int dw = w - d - (d > 0 ? 1 : 0) >= 22 ? 13 : 11;
-    int dr = model.area().parameters[1][0];
-    if (dr < 0 || dr >= kv::kRoutineCount || dr == 7) dr = 1;
-    const Composed date = model.compose(dr, dw, s);
-    // The last byte of the date area, as the date routine leaves it.
-    std::vector<uint8_t> area(static_cast<size_t>(dw));
-    kv::FormatRequest request = {};
-    double day = static_cast<double>(sample_day(s));
-    request.width = dw;
-    request.value = &day;
-    request.output = area.data();
-    request.output_size = 40;
-    model.area().routines[dr](&request);
-    const bool stop_added = w > a + 6 && area[static_cast<size_t>(dw - 1)] != '.';
-    const int q = dw + (stop_added ? 1 : 0) + 1;
-    const bool date_cut =
-        date.length > dw && !(date.length == dw + 1 && date.last == '.' && stop_added);
-    int t = 0;
-    if (w < q + 2 || w <= a + 6) {
-      t = 0;
-    } else if (w < q + 5) {
-      t = 2;
-    } else if (w < q + 8) {
-      t = 5;
-    } else {
-      t = 8 + d + (d ? 1 : 0);
-      if (t > kLocalText - q) {
-        d = std::max(0, kLocalText - q - 9);
-        t = 8 + d + (d ? 1 : 0);
-      }
-    }
-    f.length = q + t;
-    f.cut = date_cut || q + t > w;
-    if (date_cut) {
-      f.date_need = date.length;
-      f.date_area = dw;
+    const int decimals = std::max<int>(0, session_.descriptor(format).default_decimals);
+    const kv::DateTimePlan p = kv::plan_date_time(model.area(), model.mapping, date, w, decimals);
+    f.plan = p;
+    f.length = p.length;
+    // Without a time the blank before it is not text: losing it cuts nothing.
+    const int text_end = p.time_width > 0 ? p.length : p.time_start - 1;
+    // A field that ends inside the decimals drops them: reported as such,
+    // not as a cut text.
+    const bool seconds_shown = p.time_width >= 8 && w >= p.time_start + 8;
+    f.kept_decimals = seconds_shown ? std::max(0, std::min(p.decimals, w - p.time_start - 9)) : 0;
+    f.cut = p.date_cut || (text_end > w && !seconds_shown);
+    if (p.date_cut) {
+      f.date_need = p.date_length;
+      f.date_area = p.date_width;
     }
     return f;
   }
@@ -680,8 +530,8 @@ class LanguageCheck {
   std::string field(int format, int r, int w, int64_t day) {
     std::vector<uint8_t> bytes(static_cast<size_t>(w));
     const kv::FormatDescriptor& d = session_.descriptor(format);
-    const double value =
-        r == 7 ? static_cast<double>(day) * 86400.0 + 30605.0 : static_cast<double>(day);
+    const double value = r == kv::kRoutineDateTime ? static_cast<double>(day) * 86400.0 + 30605.0
+                                                   : static_cast<double>(day);
     session_.format(format, w, std::max<int>(0, d.default_decimals), value, bytes.data());
     return quoted(converter_, bytes.data(), bytes.size());
   }
@@ -695,6 +545,22 @@ class LanguageCheck {
     // The longest composition of each word-date layout, and where.
     std::vector<int> longest(8, 0);
     std::vector<std::pair<int, Sample>> longest_at(8);
+    // The date and time: the time parts of each sample at the width below.
+    std::vector<int> parts_below(12 * 7, -1);
+    const int default_decimals = std::max<int>(0, d.default_decimals);
+    // Widths that drop default decimals, as ranges with the same count kept.
+    int drop_from = -1, drop_kept = -1;
+    auto close_drop = [&](int end) {
+      if (drop_from < 0) return;
+      const std::string where = drop_from == end ? "width " + std::to_string(end)
+                                                 : "widths " + std::to_string(drop_from) +
+                                                       " to " + std::to_string(end);
+      at_format(k, "",
+                where + " write" + (drop_from == end ? "s " : " ") + std::to_string(drop_kept) +
+                    " of the " + std::to_string(default_decimals) +
+                    " default decimals with the seconds; the others are dropped");
+      drop_from = -1;
+    };
 
     auto close_blank = [&](int end) {
       if (blank_from < 0) return;
@@ -709,24 +575,60 @@ class LanguageCheck {
       Fit worst;
       Sample worst_sample{1, 0};
       bool any_text = false;
+      int fewer_parts = -1, fewer_parts_below = -1;  // the date and time's time parts
+      Sample fewer_sample{1, 0};
+      int kept_decimals = default_decimals;
       for (int m = 1; m <= 12; ++m) {
         for (int wd = 0; wd < 7; ++wd) {
           const Sample s{m, wd};
           const Fit f = fit(model, k, r, w, s);
           any_text = any_text || f.length > 0;
+          if (r == kv::kRoutineDateTime) {
+            const int parts = kv::time_parts(f.plan);
+            int& below = parts_below[static_cast<size_t>((m - 1) * 7 + wd)];
+            if (below > parts && fewer_parts < 0) {
+              fewer_parts = parts;
+              fewer_parts_below = below;
+              fewer_sample = s;
+            }
+            below = parts;
+            if (parts == 3) kept_decimals = std::min(kept_decimals, f.kept_decimals);
+          }
           const bool worse = f.cut && (!worst.cut || f.length > worst.length ||
                                        f.date_need > worst.date_need);
           if (worse) {
             worst = f;
             worst_sample = s;
           }
-          const int layout = r == 3 ? choose_word(model.area().word_settings, w)
-                             : r == 4 ? choose_week(model.area().week_settings, w)
+          const int layout = r == kv::kRoutineWordDate ? choose_word(model.area().word_settings, w)
+                             : r == kv::kRoutineWeekdayWordDate ? choose_week(model.area().week_settings, w)
                                       : -1;
           if (layout >= 0 && f.length > longest[static_cast<size_t>(layout)]) {
             longest[static_cast<size_t>(layout)] = f.length;
             longest_at[static_cast<size_t>(layout)] = {w, s};
           }
+        }
+      }
+      if (r == kv::kRoutineDateTime) {
+        if (fewer_parts >= 0) {
+          static const char* const kParts[4] = {"no time", "the hours",
+                                                "the hours and minutes",
+                                                "the hours, minutes and seconds"};
+          const int64_t day = sample_day(fewer_sample);
+          at_format(k, ", width " + std::to_string(w),
+                    std::string("writes less of the time than the width below it: ") +
+                        kParts[fewer_parts] + " against " + kParts[fewer_parts_below] +
+                        " at width " + std::to_string(w - 1) + " (" + iso_date(day) +
+                        "); the field shows " + field(k, r, w, day));
+        }
+        if (kept_decimals < default_decimals) {
+          if (drop_from >= 0 && kept_decimals != drop_kept) close_drop(w - 1);
+          if (drop_from < 0) {
+            drop_from = w;
+            drop_kept = kept_decimals;
+          }
+        } else {
+          close_drop(w - 1);
         }
       }
       if (!any_text) {
@@ -749,10 +651,11 @@ class LanguageCheck {
                 what + "; the field shows " + field(k, r, w, day));
     }
     close_blank(d.max_width);
+    close_drop(d.max_width);
 
     for (size_t layout = 0; layout < longest.size(); ++layout) {
       if (longest[layout] <= kLocalText) continue;
-      const char* name = r == 3 ? kWordLayoutNames[layout] : kWeekLayoutNames[layout];
+      const char* name = r == kv::kRoutineWordDate ? kWordLayoutNames[layout] : kWeekLayoutNames[layout];
       at_format(k, "",
                 std::string("the ") + name + " layout of routine " + std::to_string(r) +
                     " composes up to " + std::to_string(longest[layout]) + " bytes (" +

@@ -1,7 +1,7 @@
 #include "cli/messages_writer.h"
 
 #include "catalogue/formats.h"
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 
 namespace kvcli {
 

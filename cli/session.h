@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "cli/args.h"
 #include "host/messages.h"
 #include "host/module_on_host.h"

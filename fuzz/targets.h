@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "host/host.h"
 #include "host/module.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "module/host_abi.h"
 
 namespace kvhost {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "host/host.h"
 #include "host/module.h"
 

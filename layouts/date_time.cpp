@@ -1,11 +1,5 @@
-// Routine 7: a second count as a date, a blank and the time of day. The
-// date part is written by the routine that serves format 1; the time is
-// composed here: hours, hours and minutes, or hours, minutes and seconds with
-// up to the requested decimals, as the width allows, with a rounding of its
-// own that carries a rounded-up second into the minutes and hours. The date
-// is never advanced: a time that rounds past 23:59:59 is written as 24:00:00.
-//
-// Local text (80 bytes): [date area, 11 or 13][optional "."][" "][time area, t]
+#include "layouts/date_time.h"
+
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
 #include "module/services.h"
@@ -27,37 +21,6 @@ const double kPowersOfTen[kMaxPower + 1] = {
 };
 
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
-
-// The date request goes to the routine that row 1 names. Row 1 naming this
-// routine would make it call itself without end, and a row naming no routine
-// has nothing to call: both are served by the date with month abbreviation.
-LayoutRoutine date_routine(const WorkArea* area) {
-  const int16_t index = area->parameters[1][0];
-  if (index < 0 || index >= kRoutineCount || index == 7) return layout_month_abbrev_date;
-  return kLayoutRoutines[index];
-}
-
-// Width of the time area, and the decimals it leaves.
-int32_t time_width(int32_t w, int32_t q, int32_t abbrev_length, int32_t* decimals) {
-  if (w < q + 2 || w <= abbrev_length + 6) return 0;
-  if (w < q + 5) {
-    *decimals = 0;
-    return 2;
-  }
-  if (w < q + 8) {
-    *decimals = 0;
-    return 5;
-  }
-  int32_t d = *decimals;
-  int32_t t = 8 + d + (d != 0 ? 1 : 0);
-  if (t > kLocalTextSize - q) {
-    d = kLocalTextSize - q - 9;
-    if (d < 0) d = 0;
-    t = 8 + d + (d != 0 ? 1 : 0);
-  }
-  *decimals = d;
-  return t;
-}
 
 struct TimeOfDay {
   bool negative;
@@ -123,44 +86,6 @@ TimeOfDay split_time(double value, int32_t d) {
   return time;
 }
 
-// The hours as int_to_text writes them into 2 places (below 10.0) or 10
-// places and justify_field moves them to the left: answers the count of
-// bytes. Hours from 0 on are their digits; anything else (a host that
-// answers negative hours or a not-a-number) goes the long way.
-int32_t put_hours(double hours, uint8_t* out) {
-  if (hours >= 0.0) {
-    uint32_t n = static_cast<uint32_t>(cut_to_int(hours));
-    uint8_t digits[10];
-    int32_t count = 0;
-    do {
-      digits[count++] = static_cast<uint8_t>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    for (int32_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-    return count;
-  }
-  const int32_t places = hours < 10.0 ? 2 : 10;
-  uint8_t field[10];
-  int_to_text(cut_to_int(hours), field, places);
-  int32_t length = 0;
-  int32_t start = 0;
-  justify_field(field, places, 'l', &length, &start);
-  copy_bytes(out, field + start, length);
-  return length;
-}
-
-// The minutes in two places, a leading blank made "0".
-void put_minutes(int32_t minutes, uint8_t* out) {
-  if (minutes >= 0 && minutes <= 99) {
-    const char* pair = kDigitPairs + 2 * minutes;
-    out[0] = static_cast<uint8_t>(pair[0]);
-    out[1] = static_cast<uint8_t>(pair[1]);
-    return;
-  }
-  int_to_text(minutes, out, 2);
-  if (out[0] == kBlank) out[0] = '0';
-}
-
 // Writes the time text for a time area of t bytes; answers its length, or -1
 // when the hours do not fit the area. Every byte inside the length is
 // written here or, for the seconds, blanked and handed to the host.
@@ -194,28 +119,22 @@ int32_t compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* text)
   return e + 4 + request.width;
 }
 
-}  // namespace
+// The date part's routine, as date_part_routine names it.
+LayoutRoutine date_routine(const WorkArea* area) {
+  const int16_t index = area->parameters[1][0];
+  if (index < 0 || index >= kRoutineCount || index == kRoutineDateTime) return layout_month_abbrev_date;
+  return kLayoutRoutines[index];
+}
 
-uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
-  Frame f;
-  uint32_t status;
-  if (!frame_open(request, kReadsWorkArea | kSplitsDate | kCountsSeconds, &f, &status))
-    return status;
+// The date part by the date routine into the first bytes, then the time.
+KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local) {
+  const int32_t w = in.width;
+  const FormatRequest* request = in.request;
+  const int32_t abbrev_length = name_at(in.area, kNameMonthAbbrev + in.date.month_number).length;
+  int32_t d = date_time_decimals(w, request->decimals, abbrev_length);
+  const int32_t date_width = date_area_width(w, d);
 
-  const int32_t w = f.width;
-  // Negative decimals ask for none.
-  int32_t d = request->decimals > 0 ? request->decimals : 0;
-  const int32_t abbrev_length = name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)).length;
-  if (d != 0 && w - d < abbrev_length + 13) {
-    d = w - abbrev_length - 13;
-    if (d < 0) d = 0;
-  }
-
-  // The date part, written by the date routine into the first bytes.
-  LayoutText composed;
-  uint8_t* const local = composed.start(w);
-  const int32_t date_width = w - d - (d > 0 ? 1 : 0) >= 22 ? 13 : 11;
-  double day_count = f.day_count;
+  double day_count = in.date.day_count;
   FormatRequest date = {};
   date.width = date_width;
   date.value = &day_count;
@@ -223,16 +142,16 @@ uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
   date.output = local;
   date.output_size = 40;
   date.host_word_3 = request->host_word_3;
-  date_routine(f.area)(&date);
+  date_routine(in.area)(&date);
 
   int32_t q = date_width;
-  if (w > abbrev_length + 6 && local[q - 1] != '.') local[q++] = '.';
+  if (date_time_adds_stop(w, abbrev_length, local[q - 1])) local[q++] = '.';
   local[q++] = kBlank;
 
-  const int32_t t = time_width(w, q, abbrev_length, &d);
+  const int32_t t = time_area_width(w, q, abbrev_length, &d);
   if (t > 0) {
     uint8_t* area = local + q;
-    const TimeOfDay time = split_time(f.value, d);
+    const TimeOfDay time = split_time(in.date.value, d);
     uint8_t text[kLocalTextSize];
     const int32_t length = time.hours > kLargestHour ? -1 : compose_time(time, t, d, text);
     if (length < 0) {
@@ -245,7 +164,13 @@ uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
       if (area[0] == kBlank) area[0] = '0';
     }
   }
-  return frame_finish(f, composed, q + t);
+  return q + t;
+}
+
+}  // namespace
+
+KV_ROUTINE uint32_t KV_CDECL layout_date_time(FormatRequest* request) {
+  return run_layout<kReadsWorkArea | kSplitsDate | kCountsSeconds, compose_date_time>(request);
 }
 
 }  // namespace kv

@@ -1,18 +1,12 @@
-// Routine 5: the full month name, right-aligned, or its first w bytes.
+#include "layouts/month_name.h"
+
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
 
 namespace kv {
 
-uint32_t KV_CDECL layout_month_name(FormatRequest* request) {
-  Frame f;
-  uint32_t status;
-  if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
-
-  const Name name = name_at(f.area, kNameMonth + cut_to_int(f.month) - 1);
-  LayoutText local;
-  copy_name(local.start(f.width), name, wide_copy_end(f.area));
-  return frame_finish(f, local, name.length);
+KV_ROUTINE uint32_t KV_CDECL layout_month_name(FormatRequest* request) {
+  return run_layout<kReadsWorkArea | kSplitsDate, compose_month_name>(request);
 }
 
 }  // namespace kv

@@ -1,22 +1,12 @@
-// Routine 6: year, full stop and month abbreviation as stored; four-digit
-// year from width 10 on, two digits below. Placed as if written straight
-// into the field: cut at its end.
+#include "layouts/month_year.h"
+
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
 
 namespace kv {
 
-uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
-  Frame f;
-  uint32_t status;
-  if (!frame_open(request, kReadsWorkArea | kSplitsDate, &f, &status)) return status;
-
-  LayoutText local;
-  Writer text(local.start(f.width), f.area);
-  text.year(f.year, f.width >= 10);
-  text.byte('.');
-  text.name(name_at(f.area, kNameMonthAbbrev + cut_to_int(f.month)));
-  return frame_finish(f, local, text.length());
+KV_ROUTINE uint32_t KV_CDECL layout_month_year(FormatRequest* request) {
+  return run_layout<kReadsWorkArea | kSplitsDate, compose_month_year>(request);
 }
 
 }  // namespace kv

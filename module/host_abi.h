@@ -25,7 +25,6 @@ namespace kv {
 // Status words
 // ---------------------------------------------------------------------------
 constexpr uint32_t kStatusOk = 0;
-constexpr uint32_t kStatusNoFit = 0x8000200d;        // int_to_text: number does not fit
 constexpr uint32_t kStatusOutOfRange = 0x8001d815;   // value outside the date range
 constexpr uint32_t kStatusSplitFailed = 0x8001d814;  // host could not split the date
 // The module's own word for a request it cannot serve: a layout call in a

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "module/host_abi.h"
 #include "text/field.h"
+#include "text/number.h"
 
 namespace {
 
-using kv::kStatusNoFit;
-using kv::kStatusOk;
+// int_to_text answers whether the number fits.
+constexpr bool kFits = true, kNoFit = false;
 
 // A field of `width` bytes with guard bytes before and after it.
 struct Guarded {
@@ -83,17 +83,17 @@ struct IntToTextCase {
 
 TEST(IntToText, FitsOrFillsWithStars) {
   const IntToTextCase cases[] = {
-      {42, 4, "  42", kStatusOk},        {-7, 3, " -7", kStatusOk},
-      {12345, 4, "****", kStatusNoFit},  {0, 1, "0", kStatusOk},
-      {100, 3, "100", kStatusOk},        {1000, 3, "***", kStatusNoFit},
-      {-10, 3, "-10", kStatusOk},        {-10, 2, "**", kStatusNoFit},
-      {-1, 1, "*", kStatusNoFit},        {-9, 2, "-9", kStatusOk},
-      {2147483647, 10, "2147483647", kStatusOk},
-      {2147483647, 9, "*********", kStatusNoFit},
-      {-2147483647 - 1, 11, "-2147483648", kStatusOk},
-      {-2147483647 - 1, 10, "**********", kStatusNoFit},
-      {7, 10, "         7", kStatusOk},   {99, 2, "99", kStatusOk},
-      {123456789, 9, "123456789", kStatusOk},
+      {42, 4, "  42", kFits},        {-7, 3, " -7", kFits},
+      {12345, 4, "****", kNoFit},  {0, 1, "0", kFits},
+      {100, 3, "100", kFits},        {1000, 3, "***", kNoFit},
+      {-10, 3, "-10", kFits},        {-10, 2, "**", kNoFit},
+      {-1, 1, "*", kNoFit},        {-9, 2, "-9", kFits},
+      {2147483647, 10, "2147483647", kFits},
+      {2147483647, 9, "*********", kNoFit},
+      {-2147483647 - 1, 11, "-2147483648", kFits},
+      {-2147483647 - 1, 10, "**********", kNoFit},
+      {7, 10, "         7", kFits},   {99, 2, "99", kFits},
+      {123456789, 9, "123456789", kFits},
   };
   for (const auto& c : cases) {
     Guarded g(c.width);
@@ -106,7 +106,7 @@ TEST(IntToText, FitsOrFillsWithStars) {
 
 TEST(IntToText, WidthZeroWritesNothing) {
   Guarded g(0);
-  EXPECT_EQ(kv::int_to_text(5, g.field(), 0), kStatusNoFit);
+  EXPECT_EQ(kv::int_to_text(5, g.field(), 0), kNoFit);
   EXPECT_TRUE(g.guards_intact());
 }
 
@@ -151,7 +151,7 @@ TEST(JustifyField, OutputsMayBeNull) {
   Guarded g{std::string("ab  ")};
   kv::justify_field(g.field(), g.width, 'R', nullptr, nullptr);
   EXPECT_EQ(g.text(), "  ab");
-  kv::justify_right(g.field(), 0);
+  kv::justify_field(g.field(), 0, 'r', nullptr, nullptr);
   EXPECT_TRUE(g.guards_intact());
 }
 
@@ -212,29 +212,6 @@ TEST(ReplaceByte, FirstLengthBytesOnly) {
   kv::replace_byte(g.field(), 0, '_', ' ');
   EXPECT_EQ(g.text(), "a_b_c d");
   EXPECT_TRUE(g.guards_intact());
-}
-
-TEST(AppendText, CountedAndZeroTerminated) {
-  Guarded g(8, '#');
-  uint8_t* pos = g.field();
-  kv::append_text(pos, reinterpret_cast<const uint8_t*>("abc"), 2);
-  kv::append_text(pos, reinterpret_cast<const uint8_t*>("xyz"), -1);
-  kv::append_text(pos, nullptr, -1);
-  EXPECT_EQ(pos - g.field(), 5);
-  EXPECT_EQ(g.text(), "abxyz###");
-  EXPECT_TRUE(g.guards_intact());
-}
-
-TEST(PlaceText, RightAlignsOrCuts) {
-  Guarded shorter(6, '#');
-  kv::place_text(reinterpret_cast<const uint8_t*>("abc"), 3, shorter.field(), 6);
-  EXPECT_EQ(shorter.text(), "   abc");
-  Guarded longer(2, '#');
-  kv::place_text(reinterpret_cast<const uint8_t*>("abc"), 3, longer.field(), 2);
-  EXPECT_EQ(longer.text(), "ab");
-  Guarded zero(0);
-  kv::place_text(reinterpret_cast<const uint8_t*>("abc"), 3, zero.field(), 0);
-  EXPECT_TRUE(shorter.guards_intact() && longer.guards_intact() && zero.guards_intact());
 }
 
 TEST(CutTowardZero, WholeNumbersAndRemainders) {

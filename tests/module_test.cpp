@@ -3,13 +3,18 @@
 // the catalogue, checked in the host's records and the module's WorkArea.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "catalogue/work_area.h"
+#include "catalogue/formats.h"
 #include "host/host.h"
 #include "host/module.h"
+#include "tests/support/language_fixture.h"
+#include "host/calendar.h"
+#include "layouts/model.h"
+#include "module/work_area.h"
 #include "tests/support/language_fixture.h"
 
 namespace {
@@ -584,6 +589,87 @@ TEST_F(ModuleTest, LayoutCallWithoutCatalogueCallIsRefused) {
   }
   EXPECT_EQ(first.environment(fresh)->module_slot, nullptr);
   host_.activate();
+}
+
+// ---------------------------------------------------------------------------
+// The layout library the tool lints with (kvmodel) against the routines
+// ---------------------------------------------------------------------------
+// On the WorkArea the module loaded, the library's compose steps and
+// finish give the very field each routine writes, and its date-and-time
+// plan the time parts and decimals the routine writes.
+TEST(LayoutLibrary, GivesTheFieldsTheRoutinesWrite) {
+  const std::string root = KV_SOURCE_ROOT;
+  kvhost::Module module;
+  std::string error;
+  ASSERT_TRUE(module.load(kvhost::default_module_path(), &error)) << error;
+  for (const char* file : {"data/languages.msg", "tests/data/awkward.msg",
+                           "tests/data/check_date_time.msg", "tests/data/date_time_dmy.msg",
+                           "tests/data/word_date_mixed.msg"}) {
+    kvhost::MessageTable table;
+    ASSERT_TRUE(kvhost::load_messages_file(root + "/" + file, &table, &error)) << error;
+    for (int16_t highest : {13, 12}) {
+      SCOPED_TRACE(testing::Message() << file << ", highest language " << highest);
+      kvhost::Host host;
+      host.set_messages(table);
+      host.set_highest_language(highest);
+      host.activate();
+      ASSERT_NE(module.start(host), nullptr);
+      module.handler()(1);
+      const kv::RoutineList* list = static_cast<kv::RoutineList*>(module.handler()(2));
+      ASSERT_NE(list, nullptr);
+      const kv::WorkArea& area =
+          *static_cast<kv::WorkArea*>(host.environment(0)->module_slot->words[kv::kWorkAreaWord]);
+      const uint8_t* mapping = host.context()->char_mapping;
+      uint64_t seed = 12345;
+      for (int sample = 0; sample < 60; ++sample) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int64_t day = -138054 + static_cast<int64_t>((seed >> 33) % 6727390);
+        const kvhost::CivilDate c = kvhost::civil_from_days(day);
+        const kv::DateParts date = kv::date_parts(static_cast<double>(day),
+                                                  static_cast<double>(c.year), c.month, c.day);
+        for (int k = 0; k < kv::kFormatCount; ++k) {
+          const int r = area.parameters[k][0];
+          if (r < 0 || r >= kv::kRoutineCount) continue;
+          for (int32_t w = 1; w <= 90; ++w) {
+            SCOPED_TRACE(testing::Message() << "format " << k << " routine " << r << " day "
+                                            << day << " width " << w);
+            std::vector<uint8_t> field(static_cast<size_t>(w));
+            double value = r == kv::kRoutineDateTime ? static_cast<double>(day) * 86400.0 + 30605.25
+                                                     : static_cast<double>(day);
+            const int32_t decimals = sample % 4;
+            kv::FormatRequest request{};
+            request.width = w;
+            request.decimals = decimals;
+            request.value = &value;
+            request.output = field.data();
+            request.output_size = w;
+            ASSERT_EQ(list->routines[k + 1](&request), 0u);
+            const std::string written(field.begin(), field.end());
+            if (r != kv::kRoutineDateTime) {
+              uint8_t text[kv::kFieldTextSize];
+              const int32_t length = kv::compose_layout(r, area, mapping, date, w, text);
+              std::vector<uint8_t> model(static_cast<size_t>(w));
+              kv::finish_layout(text, length, w, model.data());
+              ASSERT_EQ(std::string(model.begin(), model.end()), written);
+              ASSERT_GE(kv::unbounded_length(r, area, mapping, date, w), length);
+              continue;
+            }
+            const kv::DateTimePlan plan = kv::plan_date_time(area, mapping, date, w, decimals);
+            if (plan.length > w || plan.date_cut) continue;  // the field is cut
+            const int parts = kv::time_parts(plan);
+            const size_t time = static_cast<size_t>(w - plan.time_width);
+            const std::string time_text = written.substr(time);
+            ASSERT_EQ(std::count(time_text.begin(), time_text.end(), ':'), parts > 0 ? parts - 1 : 0)
+                << "[" << written << "]";
+            const size_t point = time_text.find('.');
+            ASSERT_EQ(point == std::string::npos ? 0 : static_cast<int>(time_text.size() - point - 1),
+                      plan.decimals)
+                << "[" << written << "]";
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

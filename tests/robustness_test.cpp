@@ -1,5 +1,6 @@
 // Hostile host answers: pools that give nothing, a message service that
-// fails on any one message, a host that cannot split dates, a current-task
+// fails on any one message or answers a huge length, a host that cannot
+// split dates or answers an impossible month, a current-task
 // answer of 1, layout calls before any catalogue call, a second mcn_main
 // with a new context. Whatever the host answers, every layout call writes
 // inside its field, answers a documented status and leaves the value as it
@@ -9,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "catalogue/formats.h"
-#include "catalogue/work_area.h"
+#include "module/work_area.h"
 #include "host/guarded_call.h"
 #include "host/host.h"
 #include "host/module_on_host.h"
@@ -286,6 +288,104 @@ TEST_F(RobustnessTest, SameMessageFailingInBothLanguagesLeavesReadableTables) {
 }
 
 // ---------------------------------------------------------------------------
+// A message service that answers a huge length
+// ---------------------------------------------------------------------------
+// The service answers its own text, with the length asked for, for one
+// message number and the host's answer for every other one.
+struct HugeMessage {
+  kv::HostMessageTextFn host_entry = nullptr;
+  int32_t number = -1;
+  int32_t length = 0;
+};
+HugeMessage g_huge;
+const uint8_t kHugeText[16] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                               'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+
+int32_t KV_CDECL huge_message_text(int32_t table, int32_t number, const uint8_t** text,
+                                   int32_t* length) {
+  if (number != g_huge.number) return g_huge.host_entry(table, number, text, length);
+  *text = kHugeText;
+  *length = g_huge.length;
+  return 0;
+}
+
+// Installs huge_message_text at the message service of the host.
+void answer_huge_message(kvhost::Host& host, int32_t number, int32_t length) {
+  kv::ServiceEntry& entry =
+      host.context()->vector_table[kv::kHostMessageText.vector][kv::kHostMessageText.slot];
+  if (entry != reinterpret_cast<kv::ServiceEntry>(&huge_message_text))
+    g_huge.host_entry = reinterpret_cast<kv::HostMessageTextFn>(entry);
+  entry = reinterpret_cast<kv::ServiceEntry>(&huge_message_text);
+  g_huge.number = number;
+  g_huge.length = length;
+}
+
+// A name or word message whose length is near 2^31, also where adding the
+// bytes already used would pass 2^31, does not fit: the module reads it as
+// it reads any message too long for the name text, and writes nothing
+// outside the name text.
+TEST_F(RobustnessTest, HugeMessageLengthsDoNotFitTheNameText) {
+  // Bytes of the name text used before name message i (each name message
+  // and its zero byte); the word message follows all four.
+  auto used_before = [&](int i) {
+    int32_t used = 0;
+    for (int m = 0; m < i - 12 && m < 4; ++m) used += 1 + static_cast<int32_t>(lang13_.names[m].size());
+    return used;
+  };
+  struct LengthCase {
+    const char* what;
+    int64_t (*length)(int32_t used);
+  };
+  const LengthCase lengths[] = {
+      {"2^31-1", [](int32_t) -> int64_t { return INT32_MAX; }},
+      {"2^31-2", [](int32_t) -> int64_t { return INT32_MAX - 1; }},
+      {"2^31-3", [](int32_t) -> int64_t { return INT32_MAX - 2; }},
+      {"2^31-1-used", [](int32_t used) -> int64_t { return INT32_MAX - used; }},
+      {"2^31-2-used", [](int32_t used) -> int64_t { return INT32_MAX - 1 - used; }},
+      {"2^31-3-used", [](int32_t used) -> int64_t { return INT32_MAX - 2 - used; }},
+      {"2^30", [](int32_t) -> int64_t { return 1 << 30; }},
+      {"501", [](int32_t) -> int64_t { return 501; }},
+  };
+  for (int i = 12; i <= 16; ++i) {
+    // What the same message gives when its text is merely too long.
+    Language too_long = lang13_;
+    if (i == 16)
+      too_long.words = std::string(600, 'x');
+    else
+      too_long.names[i - 12] = std::string(600, 'x');
+    kvhost::Host reference;
+    {
+      kvhost::MessageTable table;
+      too_long.add_to(table, 13);
+      lang0_.add_to(table, 0);
+      reference.set_messages(table);
+    }
+    kv::RoutineList* reference_list = start(reference);
+    ASSERT_NE(reference_list, nullptr);
+    const std::vector<std::string> expected_names = names(work_area(reference));
+    const std::vector<Call> expected = sweep(reference_list);
+    expect_sound(expected);
+
+    for (const LengthCase& lc : lengths) {
+      const int32_t length = static_cast<int32_t>(lc.length(used_before(i)));
+      SCOPED_TRACE(testing::Message() << "message " << i << " length " << lc.what << " = " << length);
+      kvhost::Host host;
+      make_host(host);
+      answer_huge_message(host, Language::number(13, i), length);
+      kv::RoutineList* list = start(host);
+      ASSERT_NE(list, nullptr);
+      const kv::WorkArea* area = work_area(host);
+      ASSERT_EQ(name_text_fault(area), "");
+      EXPECT_EQ(area->loaded_language, 13);
+      EXPECT_EQ(names(area), expected_names);
+      const std::vector<Call> calls = sweep(list);
+      ASSERT_EQ(calls.size(), expected.size());
+      for (size_t c = 0; c < calls.size(); ++c) ASSERT_EQ(calls[c], expected[c]) << "call " << c;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A host that cannot split dates
 // ---------------------------------------------------------------------------
 TEST_F(RobustnessTest, SplitFailureGivesTheMissingTextForEverySplittingRoutine) {
@@ -313,6 +413,77 @@ TEST_F(RobustnessTest, SplitFailureGivesTheMissingTextForEverySplittingRoutine) 
         EXPECT_EQ(c.field.substr(0, w - 1), std::string(w - 1, ' '));
         EXPECT_EQ(c.field.back(), '.');
       }
+    }
+  }
+}
+
+// A host whose split answers a month that is not 1 to 12 once cut toward
+// zero: every splitting routine takes it as a split that failed, as a host
+// that answers the failure does; a month of 1 to 12 with a fraction is its
+// whole month.
+double g_month_answer = 0.0;
+kv::HostDateToYmdFn g_host_split = nullptr;
+
+int32_t KV_CDECL split_with_month(double* year, double* month, double* day, double day_count) {
+  const int32_t answer = g_host_split(year, month, day, day_count);
+  *month = g_month_answer;
+  return answer;
+}
+
+void answer_month(kvhost::Host& host, double month) {
+  kv::ServiceEntry& entry =
+      host.context()->vector_table[kv::kHostDateToYmd.vector][kv::kHostDateToYmd.slot];
+  if (entry != reinterpret_cast<kv::ServiceEntry>(&split_with_month))
+    g_host_split = reinterpret_cast<kv::HostDateToYmdFn>(entry);
+  entry = reinterpret_cast<kv::ServiceEntry>(&split_with_month);
+  g_month_answer = month;
+}
+
+TEST_F(RobustnessTest, MonthOutsideOneToTwelveIsASplitThatFailed) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double impossible[] = {0.0,   0.5,    0.999, -0.5,  -1.0,   -12.0,  13.0,    13.5,
+                               24.0,  33.0,   34.0,  45.0,  46.0,   255.0,  256.0,   65536.0,
+                               2147483647.0,  2147483648.0, 4294967309.0, -2147483648.0,
+                               1e300, -1e300, inf,   -inf,  nan,    -nan};
+  // Months 1 to 12 with a fraction are their whole month.
+  const struct {
+    double answer;
+    double month;
+  } whole[] = {{1.0, 1.0}, {1.75, 1.0}, {6.5, 6.0}, {12.0, 12.0}, {12.999, 12.0}};
+  for (int16_t highest : {13, 12}) {  // routines 0 to 8, and 1 to 9
+    SCOPED_TRACE(testing::Message() << "highest language " << highest);
+    kvhost::Host failing;
+    make_host(failing);
+    failing.set_highest_language(highest);
+    failing.set_split_fails(true);
+    const std::vector<Call> expected = sweep(start(failing));
+    for (double month : impossible) {
+      SCOPED_TRACE(testing::Message() << "month " << month);
+      kvhost::Host host;
+      make_host(host);
+      host.set_highest_language(highest);
+      answer_month(host, month);
+      kv::RoutineList* list = start(host);
+      ASSERT_NE(list, nullptr);
+      const std::vector<Call> calls = sweep(list);
+      expect_sound(calls);
+      ASSERT_EQ(calls.size(), expected.size());
+      for (size_t c = 0; c < calls.size(); ++c) ASSERT_EQ(calls[c], expected[c]) << "call " << c;
+    }
+    for (const auto& row : whole) {
+      SCOPED_TRACE(testing::Message() << "month " << row.answer);
+      kvhost::Host reference, host;
+      make_host(reference);
+      make_host(host);
+      reference.set_highest_language(highest);
+      host.set_highest_language(highest);
+      answer_month(reference, row.month);
+      const std::vector<Call> expected_whole = sweep(start(reference));
+      answer_month(host, row.answer);
+      const std::vector<Call> calls = sweep(start(host));
+      expect_sound(calls);
+      EXPECT_EQ(calls, expected_whole);
     }
   }
 }

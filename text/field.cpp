@@ -1,7 +1,5 @@
 #include "text/field.h"
 
-#include "module/host_abi.h"
-
 namespace kv {
 
 const char kDigitPairs[201] =
@@ -26,39 +24,14 @@ void fill_bytes(uint8_t* field, int32_t length, uint8_t byte) {
   for (int32_t i = 0; i < length; ++i) field[i] = byte;
 }
 
-void append_text(uint8_t*& pos, const uint8_t* text, int32_t length) {
-  if (length < 0) {
-    length = 0;
-    if (text)
-      while (text[length]) ++length;
-  }
-  for (int32_t i = 0; i < length; ++i) pos[i] = text[i];
-  pos += length;
-}
-
-void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode) {
-  if (mode == 2) mode = 0;
-  if (value >= 0.0 && value <= 9.0) {
-    if (mode == 0 || mode == 3) {
-      --width;
-    } else if (mode == 1) {
-      *pos++ = kBlank;
-      --width;
-    }
-  }
-  if (width < 0) width = 0;
-  int_to_text(cut_to_int(value), pos, width);
-  pos += width;
-}
-
-uint32_t int_to_text(int32_t value, uint8_t* field, int32_t width) {
-  if (width <= 0) return kStatusNoFit;
+bool int_to_text(int32_t value, uint8_t* field, int32_t width) {
+  if (width <= 0) return false;
   const bool negative = value < 0;
   uint32_t n = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   const int32_t needed = digit_count(n) + (negative ? 1 : 0);
   if (needed > width) {
     fill_bytes(field, width, '*');
-    return kStatusNoFit;
+    return false;
   }
   uint8_t* p = field + width;
   while (n >= 100) {
@@ -76,7 +49,7 @@ uint32_t int_to_text(int32_t value, uint8_t* field, int32_t width) {
   }
   if (negative) *--p = '-';
   fill_bytes(field, static_cast<int32_t>(p - field), kBlank);
-  return kStatusOk;
+  return true;
 }
 
 void justify_field(uint8_t* field, int32_t length, char how, int32_t* content_length_out,
@@ -108,10 +81,6 @@ void justify_field(uint8_t* field, int32_t length, char how, int32_t* content_le
   }
   if (content_length_out) *content_length_out = content;
   if (content_start_out) *content_start_out = start + shift;
-}
-
-void justify_right(uint8_t* field, int32_t length) {
-  justify_field(field, length, 'r', nullptr, nullptr);
 }
 
 int32_t copy_padded(const uint8_t* source, int32_t source_length, uint8_t* destination,
@@ -147,15 +116,6 @@ void move_bytes(const uint8_t* source, uint8_t* destination, int32_t count) {
     for (int32_t i = 0; i < count; ++i) destination[i] = source[i];
   } else {
     for (int32_t i = count; i-- > 0;) destination[i] = source[i];
-  }
-}
-
-void place_text(const uint8_t* text, int32_t length, uint8_t* field, int32_t width) {
-  if (length < width) {
-    fill_bytes(field, width - length, kBlank);
-    copy_padded(text, length, field + width - length, length);
-  } else {
-    copy_padded(text, length, field, width);
   }
 }
 

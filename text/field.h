@@ -4,6 +4,7 @@
 #ifndef KESTRVOL_TEXT_FIELD_H
 #define KESTRVOL_TEXT_FIELD_H
 
+#include <emmintrin.h>
 #include <stdint.h>
 
 namespace kv {
@@ -13,31 +14,17 @@ constexpr uint8_t kBlank = ' ';
 // "00" "01" ... "99": two digits per step.
 extern const char kDigitPairs[201];
 
-// Copies length bytes of text to pos and advances pos. A negative length
-// means a zero-terminated text (a null text then has length 0). The caller
-// guarantees room.
-void append_text(uint8_t*& pos, const uint8_t* text, int32_t length);
-
-// Writes value, cut toward zero to a 32-bit integer, into width places at
-// pos and advances pos by the places used. Mode 2 acts as mode 0; for a value
-// of 0 to 9, modes 0, 2 and 3 drop one place and mode 1 writes a blank in it.
-// A width that the mode reduces below zero uses no places.
-void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode);
-
-// Writes value right-aligned into width bytes: 0, or 0x8000200d and a field
-// of stars when the number does not fit. Width 0 has no room for a digit:
-// nothing is written and the result is 0x8000200d.
-uint32_t int_to_text(int32_t value, uint8_t* field, int32_t width);
+// Writes value right-aligned into width bytes and answers true, or fills
+// the field with stars and answers false when the number does not fit.
+// Width 0 has no room for a digit: nothing is written and the answer is
+// false.
+bool int_to_text(int32_t value, uint8_t* field, int32_t width);
 
 // Moves the non-blank content of a field to its left (L), right (R) or
 // centre (C), either case; any other letter moves nothing. Either output may
 // be null. A field of length 0 or less counts as all blank.
 void justify_field(uint8_t* field, int32_t length, char how, int32_t* content_length_out,
                    int32_t* content_start_out);
-
-// justify_field (field, length, "r", null, null): the last step of every
-// layout.
-void justify_right(uint8_t* field, int32_t length);
 
 // Copies a text into a field and blank-pads it; with a negative
 // destination_length d, writes a zero-terminated text of at most -d - 1
@@ -101,10 +88,6 @@ inline void copy_bytes(uint8_t* destination, const uint8_t* source, int32_t coun
   }
 }
 
-// Places a composed text of length bytes into a field of width w:
-// right-aligned behind blanks when it is shorter, its first w bytes when not.
-void place_text(const uint8_t* text, int32_t length, uint8_t* field, int32_t width);
-
 // Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
 // saturate and a not-a-number gives 0; every caller passes values well
 // inside the range, so this only keeps the conversion defined.
@@ -113,6 +96,10 @@ inline int32_t cut_to_int(double value) {
   if (value != value) return 0;
   return value > 0.0 ? 2147483647 : -2147483647 - 1;
 }
+
+// Cut toward zero to a signed 32-bit integer in one instruction: a
+// not-a-number and every value outside the 32-bit range give -2^31.
+inline int32_t cut_to_int_or_min(double value) { return _mm_cvttsd_si32(_mm_set_sd(value)); }
 
 // A double cut toward zero to a whole number, without a library call.
 // Values of 2^52 and more are whole already (and NaN and infinities pass

@@ -204,6 +204,18 @@ if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (message [0-9]+|format H
 else
   pass
 fi
+# The date and time with its time part: with row 1 naming routine 9, width
+# 12 shows the whole date (no "text cut" for the blank before an absent
+# time), width 22 writes less of the time than width 21; two default
+# decimals that narrower widths drop.
+run check tests/data/check_date_time.msg --highest-language 1
+expect_status "check date and time" 1
+p="tests/data/check_date_time.msg: language"
+expect_out "check date and time" "$p 0, format HUNDFDT, width 22: writes less of the time than the width below it: the hours and minutes against the hours, minutes and seconds at width 21 (2010-01-25); the field shows \"      25.1.2010. 08:30\"
+$p 1, format HUNDFDT: widths 20 to 21 write 0 of the 2 default decimals with the seconds; the others are dropped
+$p 1, format HUNDFDT: width 22 writes 1 of the 2 default decimals with the seconds; the others are dropped
+tests/data/check_date_time.msg: languages 0, 1: 3 findings"
+
 # The languages above the highest language are not checked.
 run check tests/data/broken.msg --highest-language 0
 expect_status "check language 0 only" 1

@@ -1,0 +1,105 @@
+#include "layouts/model.h"
+
+#include "catalogue/formats.h"
+#include "layouts/month_abbrev_date.h"
+#include "layouts/month_name.h"
+#include "layouts/month_year.h"
+#include "layouts/numeric_dmy.h"
+#include "layouts/numeric_ymd.h"
+#include "layouts/weekday_name.h"
+#include "layouts/weekday_number.h"
+
+namespace kv {
+
+bool composes_bounded(int routine) {
+  return routine == kRoutineWordDate || routine == kRoutineWeekdayWordDate ||
+         routine == kRoutineDateTime;
+}
+
+DateParts date_parts(double day_count, double year, int32_t month, double day) {
+  DateParts d = {};
+  d.value = day_count;
+  d.day_count = day_count;
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  d.month_number = month;
+  return d;
+}
+
+int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping,
+                       const DateParts& date, int32_t w, uint8_t* text) {
+  LayoutInput in = {};
+  in.area = &area;
+  in.mapping = mapping;
+  in.width = w > 0 ? w : 0;
+  in.date = date;
+  switch (routine) {
+    case kRoutineNumericYmd: return compose_numeric_ymd(in, text);
+    case kRoutineMonthAbbrevDate: return compose_month_abbrev_date(in, text);
+    case kRoutineWeekdayNumber: return compose_weekday_number(in, text);
+    case kRoutineWordDate: return compose_word_date(in, text);
+    case kRoutineWeekdayWordDate: return compose_weekday_word_date(in, text);
+    case kRoutineMonthName: return compose_month_name(in, text);
+    case kRoutineMonthYear: return compose_month_year(in, text);
+    case kRoutineWeekdayName: return compose_weekday_name(in, text);
+    case kRoutineNumericDmy: return compose_numeric_dmy(in, text);
+    default: return 0;
+  }
+}
+
+namespace {
+
+// Room for every text a word date can compose: five names of at most 255
+// bytes, a year, a day and marks.
+constexpr int32_t kLongestText = 2048;
+using LongText = TextBuilder<kLongestText, true>;
+
+}  // namespace
+
+int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
+                         const DateParts& date, int32_t w) {
+  LayoutInput in = {};
+  in.area = &area;
+  in.mapping = mapping;
+  in.width = w > 0 ? w : 0;
+  in.date = date;
+  uint8_t text[kLongestText];
+  if (routine == kRoutineWordDate) return compose_word_date<LongText>(in, text);
+  if (routine == kRoutineWeekdayWordDate) return compose_weekday_word_date<LongText>(in, text);
+  uint8_t field_text[kFieldTextSize];
+  return compose_layout(routine, area, mapping, date, w, field_text);
+}
+
+void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* field) {
+  place_in_field(text, length, field, w);
+}
+
+DateTimePlan plan_date_time(const WorkArea& area, const uint8_t* mapping, const DateParts& date,
+                            int32_t w, int32_t decimals) {
+  DateTimePlan p = {};
+  const int32_t abbrev_length = name_at(&area, kNameMonthAbbrev + date.month_number).length;
+  int32_t d = date_time_decimals(w, decimals, abbrev_length);
+  p.date_width = date_area_width(w, d);
+  p.date_routine = date_part_routine(&area);
+  uint8_t text[kFieldTextSize];
+  p.date_length = compose_layout(p.date_routine, area, mapping, date, p.date_width, text);
+  uint8_t field[16];
+  finish_layout(text, p.date_length, p.date_width, field);
+  p.adds_stop = date_time_adds_stop(w, abbrev_length, field[p.date_width - 1]);
+  // A date text one byte too long loses only its final full stop when the
+  // routine adds one back.
+  p.date_cut = p.date_length > p.date_width &&
+               !(p.date_length == p.date_width + 1 && text[p.date_length - 1] == '.' && p.adds_stop);
+  p.time_start = p.date_width + (p.adds_stop ? 1 : 0) + 1;
+  p.time_width = time_area_width(w, p.time_start, abbrev_length, &d);
+  p.decimals = p.time_width >= 8 ? d : 0;
+  p.length = p.time_start + p.time_width;
+  return p;
+}
+
+int time_parts(const DateTimePlan& plan) {
+  return plan.time_width == 0 ? 0 : plan.time_width == 2 ? 1 : plan.time_width == 5 ? 2 : 3;
+}
+
+}  // namespace kv

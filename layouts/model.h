@@ -1,0 +1,63 @@
+// The layouts as the tool sees them: the routines' own compose steps, layout
+// choices and date-and-time sizing, run on numbers the caller gives instead
+// of inside the frame. Built into the tools (library kvmodel), not into the
+// module. Every answer follows from the code the routines run.
+#ifndef KESTRVOL_LAYOUTS_MODEL_H
+#define KESTRVOL_LAYOUTS_MODEL_H
+
+#include "layouts/compose.h"
+#include "layouts/date_time.h"
+#include "layouts/text_builder.h"
+#include "layouts/weekday_word_date.h"
+#include "layouts/word_date.h"
+
+namespace kv {
+
+// Whether routine r keeps at most kLocalTextSize bytes of what it composes
+// (the word dates and the date and time).
+bool composes_bounded(int routine);
+
+// The date parts a routine works on for a day count whose host split is
+// year, month (1 to 12) and day.
+DateParts date_parts(double day_count, double year, int32_t month, double day);
+
+// The uncut text routine r composes at width w for the date, into text
+// (room for kFieldTextSize bytes); answers its length. Routine 7 (which
+// composes through the host) and numbers outside 0 to 9 answer 0. mapping
+// is the host's character mapping table (256 bytes).
+int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping,
+                       const DateParts& date, int32_t w, uint8_t* text);
+
+// The length routine r's layout at width w gives the date without the
+// kLocalTextSize bound of the word dates: more than kLocalTextSize when the
+// routine keeps only the first kLocalTextSize bytes. Otherwise as
+// compose_layout.
+int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
+                         const DateParts& date, int32_t w);
+
+// The w bytes the routine writes into its field from that text.
+void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* field);
+
+// What the date and time writes at width w with the decimals asked for.
+struct DateTimePlan {
+  int32_t date_routine;  // the routine of the date part (date_part_routine)
+  int32_t date_width;    // the date area: 11 or 13
+  int32_t date_length;   // the date routine's uncut text at that width
+  bool date_cut;         // the date area does not show the whole date part
+  bool adds_stop;        // a full stop follows the date area
+  int32_t time_start;    // where the time area starts (after the blank)
+  int32_t time_width;    // 0, 2, 5, or 8 and more
+  int32_t decimals;      // the decimals the time area holds (0 below 8)
+  int32_t length;        // the composed text: time_start + time_width
+};
+
+DateTimePlan plan_date_time(const WorkArea& area, const uint8_t* mapping, const DateParts& date,
+                            int32_t w, int32_t decimals);
+
+// The time parts of a plan: 0 none, 1 hours, 2 hours and minutes, 3 hours,
+// minutes and seconds.
+int time_parts(const DateTimePlan& plan);
+
+}  // namespace kv
+
+#endif

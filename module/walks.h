@@ -1,0 +1,65 @@
+// The module's walks through host memory, each in one place: the current
+// task to its environment and the module's slot there, the main task to the
+// work pool and to the locale record, and the context to the double-byte
+// record. Each answers null (or false) when the host's answers lead nowhere.
+#ifndef KESTRVOL_MODULE_WALKS_H
+#define KESTRVOL_MODULE_WALKS_H
+
+#include "module/services.h"
+#include "module/work_area.h"
+
+namespace kv {
+
+// The host task environment of the current task. Inline: every layout call
+// starts here.
+inline HostTaskEnvironment* current_environment() {
+  if (!g_host) return nullptr;
+  HostTask* task = host_current_task();
+  if (!task)
+    task = g_host->current_task_holder ? *g_host->current_task_holder
+           : g_host->main_task         ? g_host->main_task->main_stand_in
+                                       : nullptr;
+  if (task == reinterpret_cast<HostTask*>(1)) task = g_host->main_task;
+  if (!task || !task->link) return nullptr;
+  return task->link->environment;
+}
+
+// The WorkArea of the current task environment, or null when no handler call
+// has created it there.
+inline WorkArea* current_work_area() {
+  HostTaskEnvironment* environment = current_environment();
+  if (!environment || !environment->module_slot) return nullptr;
+  return static_cast<WorkArea*>(environment->module_slot->words[kWorkAreaWord]);
+}
+
+// The pool the module's blocks come from.
+inline HostPool* work_pool() {
+  const HostTask* main = g_host->main_task;
+  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
+  return main->service_record->tables->work_pool;
+}
+
+// The locale record found along the main task's locale chain.
+inline const HostLocale* host_locale() {
+  const HostTask* main = g_host->main_task;
+  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
+  const HostLocaleLink* link = main->service_record->tables->locale_chain;
+  while (link) {
+    const HostLocaleEntry* entry = link->entry;
+    if (!entry) return nullptr;
+    if (entry->outer && entry->outer->inner && entry->outer->inner->locale)
+      return entry->outer->inner->locale;
+    link = entry->next;
+  }
+  return nullptr;
+}
+
+// Whether the host's text is double-byte.
+inline bool double_byte_text() {
+  const HostEncoding* encoding = g_host->encoding;
+  return encoding && encoding->info && encoding->info->double_byte != 0;
+}
+
+}  // namespace kv
+
+#endif
