@@ -1,5 +1,7 @@
 #include "cli/common.h"
 
+#include "cli/output_errors.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -97,7 +99,8 @@ int parse_int(const std::string& text, const char* what, int low, int high) {
 const char kHostOptionsHelp[] =
     "  --messages FILE          language data: a messages file (default: the\n"
     "                           bundled data, data/languages.msg of this build,\n"
-    "                           or the file KESTRVOL_DATA names)\n"
+    "                           or the file KESTRVOL_DATA names); at most 16 MiB,\n"
+    "                           each line at most 64 KiB\n"
     "  --highest-language N     the host's highest language number, 0 to 32767\n"
     "                           (default 13: the module loads language 13,\n"
     "                           Hungarian in the bundled data; below 13 it loads\n"
@@ -106,6 +109,9 @@ const char kHostOptionsHelp[] =
     "                           doubles the largest and default widths)\n"
     "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
     "                           kestrvol.so / kestrvol.dll next to bin/)\n";
+
+static_assert(kvhost::kMessagesFileLimit == 16u << 20 && kvhost::kMessagesLineLimit == 64u << 10,
+              "the help above gives the messages file limits as 16 MiB and 64 KiB");
 
 bool read_host_options_only(Args& args, const char* help, HostOptions* options) {
   while (!args.done()) {
@@ -492,7 +498,7 @@ void set_binary_streams() {
 
 void write_all(std::FILE* stream, const char* bytes, size_t length) {
   if (length > 0 && std::fwrite(bytes, 1, length, stream) != length)
-    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+    throw FileError(output_error(stream, errno));
 }
 
 void write_all(std::FILE* stream, const std::string& text) {
@@ -500,8 +506,7 @@ void write_all(std::FILE* stream, const std::string& text) {
 }
 
 void finish_output(std::FILE* stream) {
-  if (std::fflush(stream) != 0 || std::ferror(stream))
-    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+  if (std::fflush(stream) != 0 || std::ferror(stream)) throw FileError(output_error(stream, errno));
 }
 
 std::string hex_status(uint32_t status) {

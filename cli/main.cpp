@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/output_errors.h"
 
 namespace {
 
@@ -42,14 +43,21 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv) {
   kvcli::set_binary_streams();
+  kvcli::keep_write_errors();
   if (argc < 2) {
     std::fputs("kestrvol: no command given (see kestrvol --help)\n", stderr);
     return 2;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    try {
+      kvcli::write_all(stdout, kHelp);
+      kvcli::finish_output(stdout);
+    } catch (const kvcli::FileError& e) {
+      std::fprintf(stderr, "kestrvol: %s\n", e.what());
+      return 2;
+    }
+    return 0;
   }
   for (const Command& command : kCommands) {
     if (name != command.name) continue;

@@ -213,6 +213,10 @@ int32_t KV_CDECL host_message_text(int32_t table, int32_t number, const uint8_t*
   const auto forced = h.answers.find(number);
   if (forced != h.answers.end()) answer = forced->second;
   if (answer < 0) return answer;
+  // A text the length word cannot hold is refused rather than cut (the
+  // messages reader keeps lines far shorter; set_messages can still be
+  // handed one).
+  if (present && found->second.size() > static_cast<size_t>(INT32_MAX)) return -1;
   if (present) {
     *text = reinterpret_cast<const uint8_t*>(found->second.data());
     *length = static_cast<int32_t>(found->second.size());
