@@ -5,7 +5,7 @@
 #
 #   make deps     check the tools; install what is missing (as root)
 #   make build    configure and build both
-#   make check    deps, build, ctest, the sanitizer build, short fuzz runs,
+#   make check    deps, build, ctest, the sanitizer builds, short fuzz runs,
 #                 the Windows cases under Wine and the
 #                 artefact checks; ends with "N passed, N failed"
 #   make demo     build natively and show the formats on a few sample dates
@@ -13,6 +13,8 @@
 #                 strftime, {fmt} and ICU, and callgrind instruction counts
 #   make sanitize the native module, host and tests with ASan and UBSan in
 #                 build/sanitize, and their ctest
+#   make tsan     the thread test (eight threads of layout calls) with the
+#                 module and host under ThreadSanitizer, in build/tsan
 #   make fuzz     the libFuzzer programs (clang) in build/fuzz, each run for
 #                 FUZZ_SECONDS (60) from the seeds and the regression inputs
 #   make memcheck every native test program once under valgrind memcheck
@@ -138,6 +140,18 @@ SANITIZE := $(BUILD)/sanitize
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# The thread test under ThreadSanitizer: the module, the host and the test
+# instrumented in build/tsan; any report but the one tests/tsan.supp allows
+# ends the run with a failure.
+TSAN := $(BUILD)/tsan
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(ROOT)/tests/tsan.supp"
+
+.PHONY: tsan
+tsan:
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKV_TSAN=ON
+	$(CMAKE_BUILD) $(TSAN) -j $(JOBS) --target thread_test kestrvol
+	KESTRVOL_MODULE=$(ROOT)/$(TSAN)/kestrvol.so $(TSAN_ENV) $(TSAN)/bin/thread_test --gtest_brief=1
+
 .PHONY: sanitize build-sanitize test-sanitize fuzz build-fuzz memcheck
 sanitize: build-sanitize test-sanitize
 
@@ -223,6 +237,7 @@ check:
 	if [ $$native = 1 ]; then step "native tests (ctest)" $(MAKE) --no-print-directory test-native; \
 	else skip "native tests (ctest)" "the native build failed"; fi; \
 	step "sanitizer build and tests (ASan, UBSan)" $(MAKE) --no-print-directory sanitize; \
+	step "thread test under ThreadSanitizer" $(MAKE) --no-print-directory tsan; \
 	step "fuzzing ($(FUZZ_CHECK_SECONDS) s a target)" $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CHECK_SECONDS) FUZZ_SEED=20261220; \
 	if [ $$windows = 1 ]; then step "windows tests under Wine" $(MAKE) --no-print-directory test-windows; \
 	else skip "windows tests under Wine" "the windows build failed"; fi; \

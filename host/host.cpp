@@ -248,6 +248,9 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
   default_fatal(code, detail);
 }
 
+// The environment set_thread_environment chose for this thread, or -1.
+thread_local int t_thread_environment = -1;
+
 // Called once per layout call, so it takes no lock: the two records are
 // single words, and the task case and the tasks change only between calls.
 kv::HostTask* KV_CDECL host_current_task(int32_t which) {
@@ -257,7 +260,7 @@ kv::HostTask* KV_CDECL host_current_task(int32_t which) {
   h.last_current_task_argument.store(which, std::memory_order_relaxed);
   switch (h.task_case) {
     case TaskCase::kAnswer:
-      return &h.tasks[h.current]->task;
+      return &h.tasks[t_thread_environment >= 0 ? t_thread_environment : h.current]->task;
     case TaskCase::kOne:
       return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
     case TaskCase::kHolder:
@@ -605,6 +608,7 @@ void Host::set_current_environment(int index) {
   impl_->refresh_tasks();
 }
 int Host::current_environment() const { return impl_->current; }
+void Host::set_thread_environment(int index) { t_thread_environment = index < 0 ? -1 : index; }
 
 void Host::set_task_case(TaskCase task_case) {
   Guard guard(impl_->lock);
