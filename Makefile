@@ -169,7 +169,7 @@ test-sanitize:
 # and a failing input is written to build/fuzz/findings. The targets run
 # side by side; make check runs them for FUZZ_CHECK_SECONDS each.
 FUZZ := $(BUILD)/fuzz
-FUZZ_TARGETS := language request parsers
+FUZZ_TARGETS := language request parsers tool services
 FUZZ_SECONDS ?= 60
 # A fixed seed makes a run repeatable (make check uses one); empty: random.
 FUZZ_SEED ?=
@@ -183,7 +183,7 @@ build-fuzz:
 fuzz: build-fuzz
 	@mkdir -p $(FUZZ)/findings; \
 	for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ)/corpus/$$t tests/fuzz_regressions/$$t; \
+	  mkdir -p $(FUZZ)/corpus/$$t $(FUZZ)/seeds/$$t tests/fuzz_regressions/$$t; \
 	  ( $(FUZZ)/bin/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	      $(if $(FUZZ_SEED),-seed=$(FUZZ_SEED)) \
 	      -artifact_prefix=$(FUZZ)/findings/$$t- \

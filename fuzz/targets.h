@@ -31,6 +31,14 @@ std::string check_request(const uint8_t* data, size_t size);
 // Target 3: the messages-file parser and the batch-line parser.
 std::string check_parsers(const uint8_t* data, size_t size);
 
+// Target 4: the kestrvol tool's check and show commands on the input as a
+// messages file (fuzz/tool_target.cpp; needs the tool's sources).
+std::string check_tool(const uint8_t* data, size_t size);
+
+// Target 5: one layout call on a host whose date, time and text services
+// answer what the input says (fuzz/services_target.cpp).
+std::string check_services(const uint8_t* data, size_t size);
+
 // One layout call into a field with guard bytes on both sides; answers what
 // broke, or an empty string. Checks: no guard byte changed, result_length
 // is the width (0 for widths below 1), the status is one the module
