@@ -370,13 +370,17 @@ error: 5: line longer than 4096 bytes, the limit for a request line'
 [ "$err" = "$expected_err" ] && pass || fail "batch line limit: $err"
 
 # Bounded memory: a 300 MB line without "\n", and every width up to 32767
-# (half a gigabyte of output), in 150 MB of address space.
-( ulimit -v 150000; head -c 300000000 /dev/zero | "$tool" batch > "$work/out" 2> "$work/err" )
+# (half a gigabyte of output), in 150 MB of address space. A tool built with
+# AddressSanitizer reserves terabytes of address space for itself, so there
+# the cases run without the limit.
+address_limit=150000
+if ldd "$tool" 2>/dev/null | grep -q libasan; then address_limit=unlimited; fi
+( ulimit -v $address_limit; head -c 300000000 /dev/zero | "$tool" batch > "$work/out" 2> "$work/err" )
 status=$?
 expect_status "batch endless line in bounded memory" 1
 [ "$(cat "$work/err")" = "error: 1: line longer than 4096 bytes, the limit for a request line" ] &&
   pass || fail "batch endless line: $(head -c 300 "$work/err")"
-( ulimit -v 150000; "$tool" show --widths all --format HUNDFMN --messages "$work/wide.msg" 2004-06-16 \
+( ulimit -v $address_limit; "$tool" show --widths all --format HUNDFMN --messages "$work/wide.msg" 2004-06-16 \
     2> "$work/err" | { head -2; tail -1; } > "$work/out"; exit "${PIPESTATUS[0]}" )
 status=$?
 expect_status "show every width up to 32767 in bounded memory" 0
