@@ -22,6 +22,8 @@
 #                     instruction counts
 #   make sanitize     module, host and tests with ASan and UBSan in
 #                     build/sanitize, and their ctest
+#   make tsan         the thread test (eight threads of layout calls) with the
+#                     module and host under ThreadSanitizer, in build/tsan
 #   make fuzz         the libFuzzer programs (clang) in build/fuzz, each run
 #                     for FUZZ_SECONDS (60) from the seeds and the regression
 #                     inputs
@@ -122,6 +124,18 @@ SANITIZE := $(BUILD)/sanitize
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# The thread test under ThreadSanitizer: the module, the host and the test
+# instrumented in build/tsan; any report but the one tests/tsan.supp allows
+# ends the run with a failure.
+TSAN := $(BUILD)/tsan
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(ROOT)/tests/tsan.supp"
+
+.PHONY: tsan
+tsan:
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKV_TSAN=ON
+	$(CMAKE_BUILD) $(TSAN) -j $(JOBS) --target thread_test kestrvol
+	KESTRVOL_MODULE=$(ROOT)/$(TSAN)/kestrvol.so $(TSAN_ENV) $(TSAN)/bin/thread_test --gtest_brief=1
+
 .PHONY: sanitize build-sanitize test-sanitize fuzz build-fuzz memcheck
 sanitize: build-sanitize test-sanitize
 
@@ -139,7 +153,7 @@ test-sanitize:
 # and a failing input is written to build/fuzz/findings. The targets run
 # side by side; make check runs them for FUZZ_CHECK_SECONDS each.
 FUZZ := $(BUILD)/fuzz
-FUZZ_TARGETS := language request parsers
+FUZZ_TARGETS := language request parsers tool services
 FUZZ_SECONDS ?= 60
 # A fixed seed makes a run repeatable (make check uses one); empty: random.
 FUZZ_SEED ?=

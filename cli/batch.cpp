@@ -30,12 +30,15 @@ const char kHelp[] =
     "that the module's catalogue (handler type 2) gives for the format.\n"
     "\n"
     "A bad line (unknown format, width out of range, unreadable number, missing\n"
-    "or extra fields, an empty line) gives one line \"error: LINE: REASON\" on\n"
-    "standard error and no output line; the run goes on.\n"
+    "or extra fields, an empty line, a line longer than 4096 bytes not counting\n"
+    "its \"\\n\") gives one line \"error: LINE: REASON\" on standard error and no\n"
+    "output line; the run goes on. A line over 4096 bytes is not kept in memory.\n"
     "Exit status: 0 when every line was served, 1 when any line was bad, 2 when\n"
     "the module or the language data cannot be loaded.\n"
     "\n"
     "Options:\n";
+
+static_assert(kBatchLineLimit == 4096, "the help above gives the line limit as 4096 bytes");
 
 constexpr size_t kChunk = 1 << 20;
 
@@ -76,14 +79,25 @@ struct Runner {
     ++line_number;
     BatchRequest request;
     if (!parse_batch_line(text, length, &request, &reason)) {
-      any_bad = true;
-      std::fprintf(stderr, "error: %lld: %s\n", static_cast<long long>(line_number),
-                   reason.c_str());
+      bad();
       return;
     }
     const uint32_t status =
         session.format(request.format, request.width, request.decimals, request.value, field);
     out.field(status, field, request.width);
+  }
+
+  // A line whose bytes were dropped as they came, being over the limit.
+  void too_long() {
+    ++line_number;
+    reason = batch_line_too_long();
+    bad();
+  }
+
+  void bad() {
+    any_bad = true;
+    std::fprintf(stderr, "error: %lld: %s\n", static_cast<long long>(line_number),
+                 reason.c_str());
   }
 };
 
@@ -97,10 +111,13 @@ int run_batch(int argc, char** argv) {
   load_language_data(session, host_options);
 
   Runner runner{session, Output(), 0, false, {}, {}};
+  // The buffer always has room for a line at the limit: an unfinished line
+  // that grows past it is dropped as it comes, and reported at its end.
+  static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");
   std::vector<char> buffer(kChunk);
-  size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+  size_t kept = 0;        // bytes of an unfinished line at the buffer's start
+  bool overlong = false;  // the unfinished line passed the limit
   for (;;) {
-    if (kept == buffer.size()) buffer.resize(buffer.size() * 2);  // a very long line
     const size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, stdin);
     if (got == 0) break;
     const size_t end = kept + got;
@@ -109,14 +126,28 @@ int run_batch(int argc, char** argv) {
       const void* nl = std::memchr(buffer.data() + start, '\n', end - start);
       if (!nl) break;
       const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer.data());
-      runner.line(buffer.data() + start, stop - start);
+      if (overlong) {
+        runner.too_long();
+        overlong = false;
+      } else {
+        runner.line(buffer.data() + start, stop - start);
+      }
       start = stop + 1;
     }
     kept = end - start;
-    std::memmove(buffer.data(), buffer.data() + start, kept);
+    if (overlong || kept > kBatchLineLimit) {
+      overlong = true;
+      kept = 0;
+    } else {
+      std::memmove(buffer.data(), buffer.data() + start, kept);
+    }
   }
   if (std::ferror(stdin)) throw FileError("cannot read standard input");
-  if (kept > 0) runner.line(buffer.data(), kept);  // a last line without "\n"
+  if (overlong) {
+    runner.too_long();  // a last line without "\n", over the limit
+  } else if (kept > 0) {
+    runner.line(buffer.data(), kept);  // a last line without "\n"
+  }
   runner.out.flush();
   finish_output(stdout);
   return runner.any_bad ? 1 : 0;

@@ -89,7 +89,16 @@ bool parse_double(const Field& f, double* out) {
 
 }  // namespace
 
+std::string batch_line_too_long() {
+  return "line longer than " + std::to_string(kBatchLineLimit) +
+         " bytes, the limit for a request line";
+}
+
 bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason) {
+  if (length > kBatchLineLimit) {
+    *reason = batch_line_too_long();
+    return false;
+  }
   if (length > 0 && line[length - 1] == '\r') --length;
   Field fields[5];
   int count = 0;

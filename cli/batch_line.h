@@ -5,7 +5,9 @@
 // is a catalogue name (HUNDFDD ...), WIDTH an integer from 1 to 1000,
 // DECIMALS an integer that fits 32 bits (the routine decides what it does
 // with it), VALUE a number as C's strtod reads the whole field ("nan", "inf"
-// and "-inf" included).
+// and "-inf" included). A line of more than kBatchLineLimit bytes (not
+// counting its "\n") is a bad line whatever it holds, so that a reader
+// keeps at most that much of one line.
 #ifndef KESTRVOL_CLI_BATCH_LINE_H
 #define KESTRVOL_CLI_BATCH_LINE_H
 
@@ -16,6 +18,10 @@
 namespace kvcli {
 
 constexpr int32_t kBatchMaxWidth = 1000;
+constexpr size_t kBatchLineLimit = 4096;
+
+// The reason given for a line over kBatchLineLimit bytes.
+std::string batch_line_too_long();
 
 struct BatchRequest {
   int format;  // catalogue index, 0 to 8

@@ -7,6 +7,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/output_errors.h"
 #include "host/host.h"
 #include "host/module.h"
 #include "kestrvol_version.h"
@@ -106,14 +107,21 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv) {
   kvcli::set_binary_streams();
+  kvcli::keep_write_errors();
   if (argc < 2) {
     std::fputs("kestrvol: no command given (see kestrvol --help)\n", stderr);
     return 2;
   }
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    try {
+      kvcli::write_all(stdout, kHelp);
+      kvcli::finish_output(stdout);
+    } catch (const kvcli::FileError& e) {
+      std::fprintf(stderr, "kestrvol: %s\n", e.what());
+      return 2;
+    }
+    return 0;
   }
   if (name == "--version") {
     try {

@@ -1,6 +1,8 @@
 // Writing the commands' output (cli/output.h).
 #include "cli/output.h"
 
+#include "cli/output_errors.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -23,7 +25,7 @@ void set_binary_streams() {
 
 void write_all(std::FILE* stream, const char* bytes, size_t length) {
   if (length > 0 && std::fwrite(bytes, 1, length, stream) != length)
-    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+    throw FileError(output_error(stream, errno));
 }
 
 void write_all(std::FILE* stream, const std::string& text) {
@@ -32,7 +34,7 @@ void write_all(std::FILE* stream, const std::string& text) {
 
 void finish_output(std::FILE* stream) {
   if (std::fflush(stream) != 0 || std::ferror(stream))
-    throw FileError(std::string("cannot write the output (") + std::strerror(errno) + ")");
+    throw FileError(output_error(stream, errno));
 }
 
 std::string hex_status(uint32_t status) {

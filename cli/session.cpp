@@ -13,7 +13,8 @@ namespace kvcli {
 const char kHostOptionsHelp[] =
     "  --messages FILE          language data: a messages file (default: the\n"
     "                           bundled data, data/languages.msg of this build,\n"
-    "                           or the file KESTRVOL_DATA names)\n"
+    "                           or the file KESTRVOL_DATA names); at most 16 MiB,\n"
+    "                           each line at most 64 KiB\n"
     "  --highest-language N     the host's highest language number, 0 to 32767\n"
     "                           (default 13: the module loads language 13,\n"
     "                           Hungarian in the bundled data; below 13 it loads\n"
@@ -22,6 +23,9 @@ const char kHostOptionsHelp[] =
     "                           doubles the largest and default widths)\n"
     "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
     "                           kestrvol.so / kestrvol.dll next to bin/)\n";
+
+static_assert(kvhost::kMessagesFileLimit == 16u << 20 && kvhost::kMessagesLineLimit == 64u << 10,
+              "the help above gives the messages file limits as 16 MiB and 64 KiB");
 
 bool read_host_options_only(Args& args, const char* help, HostOptions* options) {
   while (!args.done()) {

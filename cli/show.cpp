@@ -135,34 +135,31 @@ struct Shower {
     return out;
   }
 
-  std::string one_line_each(const Value& v) {
-    std::string out;
+  // Each line goes out as it is made (stdio buffers it), so that memory
+  // stays at one field however many widths a format has.
+  void one_line_each(const Value& v) {
     char head[40];
     for (int k : options.formats) {
       const int width = options.width != 0 ? options.width : session.descriptor(k).default_width;
       std::snprintf(head, sizeof head, "  %-8s %4d ", kvhost::format_name(k), width);
-      out += head;
-      out += width >= 1 ? field_text(k, width, v) : "(no default width)";
-      out += "\n";
+      write_all(stdout, head + (width >= 1 ? field_text(k, width, v) : "(no default width)") +
+                            "\n");
     }
-    return out;
   }
 
-  std::string every_width(const Value& v) {
-    std::string out;
+  void every_width(const Value& v) {
     char head[80];
     for (int k : options.formats) {
       const kv::FormatDescriptor& d = session.descriptor(k);
       const int low = std::max<int>(1, d.min_width);
       std::snprintf(head, sizeof head, "%s, widths %d to %d:\n", kvhost::format_name(k),
                     d.min_width, d.max_width);
-      out += head;
+      write_all(stdout, head);
       for (int w = low; w <= d.max_width; ++w) {
         std::snprintf(head, sizeof head, "%4d ", w);
-        out += head + field_text(k, w, v) + "\n";
+        write_all(stdout, head + field_text(k, w, v) + "\n");
       }
     }
-    return out;
   }
 };
 
@@ -181,14 +178,16 @@ int run_show(int argc, char** argv) {
   Session session(options.host);
   load_language_data(session, options.host);
   Shower shower{options, session, converter, {}};
-  std::string out;
   for (size_t i = 0; i < options.values.size(); ++i) {
     const Value& v = options.values[i];
-    if (i > 0) out += "\n";
-    out += heading(options, v, session);
-    out += options.all_widths ? shower.every_width(v) : shower.one_line_each(v);
+    if (i > 0) write_all(stdout, "\n");
+    write_all(stdout, heading(options, v, session));
+    if (options.all_widths) {
+      shower.every_width(v);
+    } else {
+      shower.one_line_each(v);
+    }
   }
-  write_all(stdout, out);
   finish_output(stdout);
   return 0;
 }

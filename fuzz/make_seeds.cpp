@@ -2,7 +2,8 @@
 // data: the messages files of data/ and tests/data/ and the cases of
 // tests/cases/*.cases.
 //
-//   make_seeds ROOT OUT   writes OUT/language, OUT/request and OUT/parsers
+//   make_seeds ROOT OUT   writes OUT/language, OUT/request, OUT/parsers,
+//                         OUT/tool and OUT/services
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -118,16 +119,56 @@ int request_and_batch_seeds(const std::vector<fs::path>& case_files, const fs::p
   return n;
 }
 
+// The tool target: each messages file under a few option bytes (plain,
+// double-byte, language 0, raw, width 12).
+int tool_seeds(const std::vector<fs::path>& messages_files, const fs::path& out) {
+  int n = 0;
+  for (const auto& f : messages_files) {
+    const std::string bytes = read_file(f);
+    for (const uint8_t options : {0x00, 0x01, 0x02, 0x04, 0x20})
+      write_file(out / ("seed-" + std::to_string(n++)), std::string(1, static_cast<char>(options)) + bytes);
+  }
+  return n;
+}
+
+// The services target: every request seed in its layout, once with the
+// host's own services and once with the input's answers for the services
+// a mask chooses (answers that a host could give: 2004-06-16, 08:30:05).
+int services_seeds(const fs::path& requests, const fs::path& out) {
+  int n = 0;
+  for (const auto& f : files_in(requests, "")) {
+    std::string r = read_file(f);
+    r.resize(16, '\0');
+    std::string s(86, '\0');
+    s[0] = r[1];
+    int16_t width16;
+    std::memcpy(&width16, &r[2], 2);
+    const int32_t width = width16;
+    std::memcpy(&s[1], &width, 4);
+    std::memcpy(&s[5], &r[4], 4);
+    std::memcpy(&s[9], &r[8], 8);
+    const double answers[8] = {16238, 2004, 16, 16238, 30605, 8, 30, 5};
+    std::memcpy(&s[18], answers, sizeof answers);
+    s[82] = 5;  // June
+    s[84] = '7';
+    write_file(out / ("seed-" + std::to_string(n++)), s);
+    s[17] = static_cast<char>((n * 37) % 256);
+    write_file(out / ("seed-" + std::to_string(n++)), s);
+  }
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 || std::strcmp(argv[1], "--help") == 0) {
     std::fprintf(stderr, "usage: make_seeds ROOT OUT\n"
-                         "writes the seed corpora OUT/language, OUT/request and OUT/parsers\n");
+                         "writes the seed corpora OUT/language, OUT/request, OUT/parsers,\n"
+                         "OUT/tool and OUT/services\n");
     return argc == 2 ? 0 : 2;
   }
   const fs::path root = argv[1], out = argv[2];
-  for (const char* target : {"language", "request", "parsers"}) {
+  for (const char* target : {"language", "request", "parsers", "tool", "services"}) {
     fs::remove_all(out / target);
     fs::create_directories(out / target);
   }
@@ -140,7 +181,10 @@ int main(int argc, char** argv) {
   const auto case_files = files_in(root / "tests" / "cases", ".cases");
   const int requests =
       request_and_batch_seeds(case_files, out / "request", out / "parsers", parser_seeds);
-  std::printf("make_seeds: %d language seeds, %d request seeds, %zu parser seeds\n", languages,
-              requests, messages_files.size() + case_files.size());
+  const int tools = tool_seeds(messages_files, out / "tool");
+  const int services = services_seeds(out / "request", out / "services");
+  std::printf("make_seeds: %d language seeds, %d request seeds, %zu parser seeds, %d tool seeds, "
+              "%d services seeds\n",
+              languages, requests, messages_files.size() + case_files.size(), tools, services);
   return 0;
 }

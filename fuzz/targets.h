@@ -32,6 +32,14 @@ std::string check_request(const uint8_t* data, size_t size);
 // Target 3: the messages-file parser and the batch-line parser.
 std::string check_parsers(const uint8_t* data, size_t size);
 
+// Target 4: the kestrvol tool's check and show commands on the input as a
+// messages file (fuzz/tool_target.cpp; needs the tool's sources).
+std::string check_tool(const uint8_t* data, size_t size);
+
+// Target 5: one layout call on a host whose date, time and text services
+// answer what the input says (fuzz/services_target.cpp).
+std::string check_services(const uint8_t* data, size_t size);
+
 // kvhost::guarded_call (host/guarded_call.h): answers what broke, with the
 // request, or an empty string.
 std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,

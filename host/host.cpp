@@ -166,6 +166,7 @@ void Host::set_current_environment(int index) {
   impl_->refresh_tasks();
 }
 int Host::current_environment() const { return impl_->current; }
+void Host::set_thread_environment(int index) { t_thread_environment = index < 0 ? -1 : index; }
 
 void Host::set_task_case(TaskCase task_case) {
   Guard guard(impl_->lock);

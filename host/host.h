@@ -103,6 +103,12 @@ class Host {
   int add_environment();
   void set_current_environment(int index);
   int current_environment() const;
+  // For the calling thread only: host_current_task answers the task of
+  // environment index (in the task case kAnswer) whatever the current one
+  // is, as a host answers the task a thread runs for; -1 (the start) follows
+  // the current environment again. The index is not checked against this
+  // host's environments: set it only to one that exists.
+  static void set_thread_environment(int index);
   void set_task_case(TaskCase task_case);
   kv::HostTaskEnvironment* environment(int index);  // null for a bad index
   int environment_count() const;
@@ -111,7 +117,9 @@ class Host {
   // the words a case does not use (main task word 0, the holder) lead here,
   // so a module that reads the wrong one writes its slot here instead.
   kv::HostTaskEnvironment* decoy_environment();
-  // host_current_task: how often it was called and its last argument.
+  // host_current_task: how often it was called and its last argument (the
+  // count is kept without a lock, so it is exact only while one thread
+  // makes the calls).
   int64_t current_task_calls() const;
   int32_t last_current_task_argument() const;
   // The main task's service record (the host word the date-and-time routine

@@ -113,6 +113,10 @@ struct Host::Impl {
 // the entry that reports the call and aborts) and the pools' allocator.
 void install_services(Host::Impl& h);
 
+// The environment Host::set_thread_environment chose for the calling
+// thread, or -1 (services.cpp).
+extern thread_local int t_thread_environment;
+
 }  // namespace kvhost
 
 #endif

@@ -1,4 +1,6 @@
 // The messages file: the language data of message table 154.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -69,6 +71,11 @@ bool parse_messages(const std::string& bytes, const std::string& file_name, Mess
     // Only a "\r" that stands just before a "\n" is dropped; one at the very
     // end of a file without a last "\n" belongs to the text.
     if (has_newline && length > 0 && bytes[end - 1] == '\r') --length;
+    if (length > kMessagesLineLimit) {
+      *error = where(file_name, line_number) + "line longer than " +
+               std::to_string(kMessagesLineLimit) + " bytes, the limit for a messages line";
+      return false;
+    }
     if (!parse_line(bytes.substr(start, length), file_name, line_number, &first_line, &table,
                     error)) {
       return false;
@@ -80,20 +87,36 @@ bool parse_messages(const std::string& bytes, const std::string& file_name, Mess
 }
 
 bool load_messages_file(const std::string& path, MessageTable* out, std::string* error) {
+  // A folder opens on some systems and not on others: it is refused here,
+  // with the same words everywhere.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR) {
+    *error = path + ": cannot read (Is a directory)";
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = path + ": cannot open (" + std::strerror(errno) + ")";
     return false;
   }
+  // At most one byte past the limit is read, whatever the file is.
   std::string bytes;
   char buffer[4096];
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  while (bytes.size() <= kMessagesFileLimit &&
+         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, got);
+  }
   const bool failed = std::ferror(file) != 0;
   const int read_errno = errno;
   std::fclose(file);
   if (failed) {
     *error = path + ": cannot read (" + std::strerror(read_errno) + ")";
+    return false;
+  }
+  if (bytes.size() > kMessagesFileLimit) {
+    *error = path + ": larger than " + std::to_string(kMessagesFileLimit) +
+             " bytes, the limit for a messages file";
     return false;
   }
   return parse_messages(bytes, path, out, error);

@@ -5,9 +5,16 @@
 // every byte after the first ":" to the line end (a "\r" just before "\n" is
 // dropped), taken as it stands. A malformed line or a number given twice is
 // an error naming the file and line.
+//
+// Limits: a file of more than kMessagesFileLimit bytes is refused as a
+// whole (so a file with no end, /dev/zero, is read only that far), and a
+// line of more than kMessagesLineLimit bytes (not counting its line end) is
+// an error naming the file and line. The line limit also keeps every text
+// far below 2^31 bytes, the most the message service can hand on.
 #ifndef KESTRVOL_HOST_MESSAGES_H
 #define KESTRVOL_HOST_MESSAGES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +22,8 @@
 namespace kvhost {
 
 using MessageTable = std::map<int32_t, std::string>;
+constexpr size_t kMessagesFileLimit = size_t{16} << 20;  // 16 MiB
+constexpr size_t kMessagesLineLimit = size_t{64} << 10;  // 64 KiB
 
 // Parses the bytes of a messages file. On error returns false and sets
 // *error to one line "FILE:LINE: reason".

@@ -9,7 +9,10 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <elf.h>
 #include <unistd.h>
+
+#include <cstdio>
 #endif
 
 namespace kvhost {
@@ -72,6 +75,68 @@ std::string executable_path() {
     path.resize(path.size() * 2);
   }
 }
+// dlopen maps a library's loadable segments from the file, so one that
+// the file does not hold all of ends in SIGBUS at the first touch. A file
+// that begins like an ELF library of this build's class is therefore
+// checked first: its program headers lie within the file and every
+// loadable segment's bytes too. Other files go to dlopen, which refuses
+// them with a message of its own.
+#if UINTPTR_MAX > 0xffffffffu
+using ElfHeader = Elf64_Ehdr;
+using ElfSegment = Elf64_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS64;
+#else
+using ElfHeader = Elf32_Ehdr;
+using ElfSegment = Elf32_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS32;
+#endif
+
+// Empty when the file may go to dlopen, else why it may not.
+std::string check_library_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "";  // dlopen says why it cannot open it
+  std::string reason;
+  ElfHeader header{};
+  uint64_t size = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file);
+    size = end > 0 ? static_cast<uint64_t>(end) : 0;
+  }
+  std::rewind(file);
+  const bool whole_header = std::fread(&header, sizeof header, 1, file) == 1;
+  const bool elf = size >= SELFMAG && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+  if (!elf || (whole_header && header.e_ident[EI_CLASS] != kElfClass)) {
+    // not an ELF file, or one of another class: dlopen's own words
+  } else if (!whole_header) {
+    reason = "the file is cut short: " + std::to_string(size) + " bytes, less than its ELF header";
+  } else if (header.e_phnum == 0 || header.e_phentsize != sizeof(ElfSegment)) {
+    reason = "the file's ELF header describes no usable program headers";
+  } else if (static_cast<uint64_t>(header.e_phoff) > size ||
+             static_cast<uint64_t>(header.e_phnum) * sizeof(ElfSegment) >
+                 size - static_cast<uint64_t>(header.e_phoff)) {
+    reason = "the file is cut short: " + std::to_string(size) +
+             " bytes, its program headers end past it";
+  } else {
+    for (int k = 0; k < header.e_phnum && reason.empty(); ++k) {
+      ElfSegment segment{};
+      const uint64_t at = static_cast<uint64_t>(header.e_phoff) + k * sizeof(ElfSegment);
+      if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 ||
+          std::fread(&segment, sizeof segment, 1, file) != 1) {
+        reason = "the file's program headers cannot be read";
+      } else if (segment.p_type == PT_LOAD &&
+                 (static_cast<uint64_t>(segment.p_offset) > size ||
+                  static_cast<uint64_t>(segment.p_filesz) >
+                      size - static_cast<uint64_t>(segment.p_offset))) {
+        reason = "the file is cut short: " + std::to_string(size) +
+                 " bytes, a loadable segment ends at byte " +
+                 std::to_string(static_cast<uint64_t>(segment.p_offset) +
+                                static_cast<uint64_t>(segment.p_filesz));
+      }
+    }
+  }
+  std::fclose(file);
+  return reason;
+}
 #endif
 
 Module::~Module() {
@@ -98,6 +163,8 @@ bool Module::load(const std::string& path, std::string* error) {
   // A bare file name would make dlopen search the library path instead of
   // the current folder.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  const std::string unusable = check_library_file(file);
+  if (!unusable.empty()) return fail(error, "cannot load " + path + ": " + unusable);
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();

@@ -16,6 +16,8 @@
 #include "host/number_text.h"
 
 namespace kvhost {
+thread_local int t_thread_environment = -1;
+
 namespace {
 
 // Day counts beyond this are refused by host_date_to_ymd.
@@ -79,6 +81,10 @@ int32_t KV_CDECL host_message_text(int32_t table, int32_t number, const uint8_t*
   const auto forced = h.answers.find(number);
   if (forced != h.answers.end()) answer = forced->second;
   if (answer < 0) return answer;
+  // A text the length word cannot hold is refused rather than cut (the
+  // messages reader keeps lines far shorter; set_messages can still be
+  // handed one).
+  if (present && found->second.size() > static_cast<size_t>(INT32_MAX)) return -1;
   if (present) {
     *text = reinterpret_cast<const uint8_t*>(found->second.data());
     *length = static_cast<int32_t>(found->second.size());
@@ -119,7 +125,7 @@ kv::HostTask* KV_CDECL host_current_task(int32_t which) {
   h.last_current_task_argument.store(which, std::memory_order_relaxed);
   switch (h.task_case) {
     case TaskCase::kAnswer:
-      return &h.tasks[h.current]->task;
+      return &h.tasks[t_thread_environment >= 0 ? t_thread_environment : h.current]->task;
     case TaskCase::kOne:
       return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
     case TaskCase::kHolder:

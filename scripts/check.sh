@@ -53,6 +53,7 @@ else
   skip "native tests (ctest)" "the native build failed"
 fi
 step "sanitizer build and tests (ASan, UBSan)" target sanitize
+step "thread test under ThreadSanitizer" target tsan
 step "fuzzing ($fuzz_seconds s a target)" target fuzz FUZZ_SECONDS="$fuzz_seconds" FUZZ_SEED="$fuzz_seed"
 if [ $windows = 1 ]; then
   step "windows tests under Wine" target test-windows

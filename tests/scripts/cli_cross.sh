@@ -91,5 +91,81 @@ for entry in "${commands[@]}"; do
     diff "$work/n.err" "$work/w.err" | head -n 4
   fi
 done
+# Error paths and limits: the same error line and exit status on both builds.
+# Each case is NAME|ENV|ARGS|STDIN|OUTPUT: ENV one NAME=VALUE for the tool
+# or "-"; STDIN a file or "-" (none); OUTPUT where standard output goes:
+#   file   a file, compared byte for byte
+#   head   a pipe that "head -1" reads and closes (the output is larger
+#          than a pipe holds, so the tool's write fails every time)
+#   full   /dev/full, a disk with no room
+#   sum    cksum of the whole output (large outputs)
+sed 's/^265:5 10 0 20 0 10 0 0/265:5 10 0 32767 0 10 0 0/' data/languages.msg > "$work/wide.msg"
+printf 'HUNDFDD 11 0 1\nHUNDFDD%4083s11 0 2\nHUNDFDD%4084s11 0 3\nHUNDFDD 11 0 4\n' '' '' \
+  > "$work/long_lines.txt"
+{ cat "$work/long_lines.txt"; head -c 3000000 /dev/zero; } > "$work/endless_line.txt"
+for i in $(seq 20); do cat "$work/requests.txt"; done > "$work/many_requests.txt"
+mkdir -p "$work/folder.msg"
+error_paths=(
+  "messages file is a folder|-|show --messages $work/folder.msg 2004-06-16|-|file"
+  "check a folder|-|check $work/folder.msg|-|file"
+  "bundled data is a folder|KESTRVOL_DATA=$work/folder.msg|catalogue|-|file"
+  "messages file without end|-|show --messages /dev/zero 2004-06-16|-|file"
+  "check a file without end|-|check /dev/zero|-|file"
+  "bundled data without end|KESTRVOL_DATA=/dev/zero|batch|-|file"
+  "batch lines at and over the limit|-|batch|$work/long_lines.txt|file"
+  "batch last line over the limit, no newline|-|batch|$work/endless_line.txt|file"
+  "show every width up to 32767|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|sum"
+  "batch to a closed pipe|-|batch|$work/many_requests.txt|head"
+  "show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|head"
+  "batch to a full disk|-|batch|$work/requests.txt|full"
+  "show to a full disk|-|show 2004-06-16|-|full"
+  "--help to a full disk|-|--help|-|full"
+  "show --help to a full disk|-|show --help|-|full"
+  "catalogue --help to a full disk|-|catalogue --help|-|full"
+  "check --help to a full disk|-|check --help|-|full"
+  "batch --help to a full disk|-|batch --help|-|full"
+)
+
+# run_tool WHICH OUTPUT ENV STDIN ARGS...: one build's run; its output,
+# error and status in $work/WHICH.{out,err,status}.
+run_tool() {
+  local which=$1 output=$2 setting=$3 input=$4
+  shift 4
+  local -a command
+  if [ "$which" = n ]; then command=(env); else command=(env -u KESTRVOL_MODULE -u KESTRVOL_DATA); fi
+  [ "$setting" != - ] && command+=("$setting")
+  if [ "$which" = n ]; then command+=("$native"); else command+=(wine "$windows"); fi
+  [ "$input" = - ] && input=/dev/null
+  case "$output" in
+    file) "${command[@]}" "$@" < "$input" > "$work/$which.out" 2> "$work/$which.err"
+          echo $? > "$work/$which.status" ;;
+    full) "${command[@]}" "$@" < "$input" > /dev/full 2> "$work/$which.err"
+          echo $? > "$work/$which.status"; : > "$work/$which.out" ;;
+    head) "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | head -1 > "$work/$which.out"
+          echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
+    sum)  "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | cksum > "$work/$which.out"
+          echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
+  esac
+}
+
+for entry in "${error_paths[@]}"; do
+  IFS='|' read -r name setting args input output <<< "$entry"
+  read -r -a argv <<< "$args"
+  run_tool n "$output" "$setting" "$input" "${argv[@]}"
+  run_tool w "$output" "$setting" "$input" "${argv[@]}"
+  n_status=$(cat "$work/n.status")
+  w_status=$(cat "$work/w.status")
+  if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
+     [ "$n_status" = "$w_status" ]; then
+    passed=$((passed + 1))
+    echo "ok: $name (exit $n_status: $(head -c 120 "$work/n.err" | head -1))"
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $name: exit $n_status and $w_status"
+    diff "$work/n.out" "$work/w.out" | head -n 6
+    diff "$work/n.err" "$work/w.err" | head -n 4
+  fi
+done
+
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -335,6 +335,89 @@ expect_match "version: the notice begins with a blank" '^  notice:     [^ ]'
 run --version --help
 expect_status "version --help" 0
 expect_match "version --help" '^usage: kestrvol --version'
+# ---------------------------------------------------------------------------
+# Limits and error paths: one error line and the status, whatever the case
+# (tests/cli_cross.sh runs the same cases on both builds)
+# ---------------------------------------------------------------------------
+mkdir "$work/folder.msg"
+module=${KESTRVOL_MODULE:-$(dirname "$tool")/../kestrvol.so}
+head -c 10000 "$module" > "$work/cut.so"
+# The first loadable segment the cut file does not hold, as readelf lists them.
+segment_end=$(readelf -lW "$module" | while read -r type offset _ _ size _; do
+  [ "$type" = LOAD ] && [ $((offset + size)) -gt 10000 ] && { echo $((offset + size)); break; }
+done)
+sed 's/^265:5 10 0 20 0 10 0 0/265:5 10 0 32767 0 10 0 0/' data/languages.msg > "$work/wide.msg"
+messages_limit="larger than 16777216 bytes, the limit for a messages file"
+no_room="cannot write the output (No space left on device)"
+# NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT (file; full: /dev/full; head: | head -1)|STATUS|ERROR LINE
+while IFS='|' read -r name setting args output expected_status expected_err; do
+  [ -n "$name" ] || continue
+  read -r -a argv <<< "$args"
+  environment=()
+  [ "$setting" != - ] && environment=("$setting")
+  case "$output" in
+    file) env "${environment[@]}" "$tool" "${argv[@]}" > "$work/out" 2> "$work/err" < /dev/null
+          status=$? ;;
+    full) env "${environment[@]}" "$tool" "${argv[@]}" > /dev/full 2> "$work/err" < /dev/null
+          status=$?; : > "$work/out" ;;
+    head) env "${environment[@]}" "$tool" "${argv[@]}" 2> "$work/err" < /dev/null | head -1 > /dev/null
+          status=${PIPESTATUS[0]}; : > "$work/out" ;;
+  esac
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  expect_status "$name" "$expected_status"
+  expect_one_error_line "$name"
+  [ "$err" = "$expected_err" ] && pass || fail "$name: error line \"$err\", expected \"$expected_err\""
+done << TABLE
+messages file is a folder|-|show --messages $work/folder.msg 2004-06-16|file|2|kestrvol show: $work/folder.msg: cannot read (Is a directory)
+check a folder|-|check $work/folder.msg|file|2|kestrvol check: $work/folder.msg: cannot read (Is a directory)
+bundled data is a folder|KESTRVOL_DATA=$work/folder.msg|catalogue|file|2|kestrvol catalogue: $work/folder.msg: cannot read (Is a directory)
+messages file without end|-|show --messages /dev/zero 2004-06-16|file|2|kestrvol show: /dev/zero: $messages_limit
+check a file without end|-|check /dev/zero|file|2|kestrvol check: /dev/zero: $messages_limit
+bundled data without end|KESTRVOL_DATA=/dev/zero|batch|file|2|kestrvol batch: /dev/zero: $messages_limit
+module file cut short|-|catalogue --module $work/cut.so|file|2|kestrvol catalogue: cannot load $work/cut.so: the file is cut short: 10000 bytes, a loadable segment ends at byte $segment_end
+show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|head|2|kestrvol show: cannot write the output (Broken pipe)
+show to a full disk|-|show 2004-06-16|full|2|kestrvol show: $no_room
+catalogue to a full disk|-|catalogue|full|2|kestrvol catalogue: $no_room
+check to a full disk|-|check data/languages.msg|full|2|kestrvol check: $no_room
+--help to a full disk|-|--help|full|2|kestrvol: $no_room
+show --help to a full disk|-|show --help|full|2|kestrvol show: $no_room
+catalogue --help to a full disk|-|catalogue --help|full|2|kestrvol catalogue: $no_room
+check --help to a full disk|-|check --help|full|2|kestrvol check: $no_room
+batch --help to a full disk|-|batch --help|full|2|kestrvol batch: $no_room
+TABLE
+
+# Batch lines: 4096 bytes is a line, 4097 a bad line, in the middle and as
+# a last line without "\n"; the lines after them are served.
+printf 'HUNDFDD 11 0 1\nHUNDFDD%4083s11 0 2\nHUNDFDD%4084s11 0 3\nHUNDFDD 11 0 4\nHUNDFDD%4084s11 0 5' '' '' '' \
+  > "$work/in"
+stdin=$work/in run batch
+expect_status "batch line limit" 1
+expect_out "batch line limit" "00000000 [  1960.1.2.]
+00000000 [  1960.1.3.]
+00000000 [  1960.1.5.]"
+expected_err='error: 3: line longer than 4096 bytes, the limit for a request line
+error: 5: line longer than 4096 bytes, the limit for a request line'
+[ "$err" = "$expected_err" ] && pass || fail "batch line limit: $err"
+
+# Bounded memory: a 300 MB line without "\n", and every width up to 32767
+# (half a gigabyte of output), in 150 MB of address space. A tool built with
+# AddressSanitizer reserves terabytes of address space for itself, so there
+# the cases run without the limit.
+address_limit=150000
+if ldd "$tool" 2>/dev/null | grep -q libasan; then address_limit=unlimited; fi
+( ulimit -v $address_limit; head -c 300000000 /dev/zero | "$tool" batch > "$work/out" 2> "$work/err" )
+status=$?
+expect_status "batch endless line in bounded memory" 1
+[ "$(cat "$work/err")" = "error: 1: line longer than 4096 bytes, the limit for a request line" ] &&
+  pass || fail "batch endless line: $(head -c 300 "$work/err")"
+( ulimit -v $address_limit; "$tool" show --widths all --format HUNDFMN --messages "$work/wide.msg" 2004-06-16 \
+    2> "$work/err" | { head -2; tail -1; } > "$work/out"; exit "${PIPESTATUS[0]}" )
+status=$?
+expect_status "show every width up to 32767 in bounded memory" 0
+[ "$(head -2 "$work/out")" = "2004-06-16: day 16238, second 1402963200
+HUNDFMN, widths 10 to 32767:" ] && [ "$(tail -1 "$work/out")" = "32767 [$(printf '%32761s' '')június]" ] &&
+  pass || fail "show every width up to 32767: $(head -c 300 "$work/out")"
 
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]

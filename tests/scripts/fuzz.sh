@@ -18,7 +18,7 @@ targets=("$@")
 
 mkdir -p "$build/findings"
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "tests/fuzz_regressions/$t"
+  mkdir -p "$build/corpus/$t" "$build/seeds/$t" "tests/fuzz_regressions/$t"
   (
     "$build/bin/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       ${seed:+-seed="$seed"} \

@@ -1,0 +1,23 @@
+// libFuzzer program: hostile date, time and text service answers (see fuzz/targets.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/targets.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string error;
+  if (!kvfuzz::load_module(&error)) {
+    std::fprintf(stderr, "services fuzz: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string fault = kvfuzz::check_services(data, size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "services fuzz: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
