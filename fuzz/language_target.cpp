@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "catalogue/loader.h"
 #include "fuzz/targets.h"
 #include "layouts/date_range.h"
 
@@ -106,7 +107,7 @@ std::string check_language(const uint8_t* data, size_t size) {
   const Input in = split_input(data, size);
   kvhost::MessageTable table;
   for (int i = 0; i < kMessages; ++i) {
-    table[39 + 17 * 13 + i] = in.messages[i];
+    table[kv::message_number(13, i)] = in.messages[i];
     table[39 + i] = in.messages[i];
   }
   kvhost::Host host;
@@ -114,7 +115,7 @@ std::string check_language(const uint8_t* data, size_t size) {
   host.set_double_byte(in.settings & 1);
   if (in.settings & 2) host.set_highest_language(12);
   const int32_t answer = (in.settings & 16) ? 1 : -1;
-  if (in.settings & 4) host.set_message_answer(39 + 17 * 13 + in.failing, answer);
+  if (in.settings & 4) host.set_message_answer(kv::message_number(13, in.failing), answer);
   if (in.settings & 8) host.set_message_answer(39 + in.failing, answer);
   host.set_split_fails(in.settings & 32);
   host.activate();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "catalogue/loader.h"
 #include "host/format_names.h"
 #include "host/messages.h"
 #include "tests/support/case_file.h"
@@ -63,7 +64,7 @@ int language_seeds(const std::vector<fs::path>& messages_files, const fs::path& 
       std::string messages;
       bool any = false;
       for (int i = 0; i < 17; ++i) {
-        auto found = table.find(39 + 17 * language + i);
+        auto found = table.find(kv::message_number(language, i));
         if (found != table.end()) any = true;
         messages += (i ? "\n" : "") + (found != table.end() ? found->second : std::string());
       }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "catalogue/loader.h"
 #include "host/host.h"
 
 namespace kvtest {
@@ -15,12 +16,13 @@ struct Language {
   std::string words;
 
   // Message number of message i (0 to 16) of language L.
-  static int32_t number(int language, int i) { return 39 + 17 * language + i; }
+  static int32_t number(int language, int i) { return kv::message_number(language, i); }
 
   void add_to(kvhost::MessageTable& table, int language) const {
-    for (int i = 0; i < 12; ++i) table[number(language, i)] = rows[i];
-    for (int i = 0; i < 4; ++i) table[number(language, 12 + i)] = names[i];
-    table[number(language, 16)] = words;
+    for (int i = 0; i < kv::kParameterRows; ++i) table[number(language, i)] = rows[i];
+    for (int i = 0; i < kv::kNameMessages; ++i)
+      table[number(language, kv::kFirstNameMessage + i)] = names[i];
+    table[number(language, kv::kWordMessage)] = words;
   }
 };
 
