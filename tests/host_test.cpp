@@ -21,8 +21,21 @@
 #include "host/module.h"
 #include "host/number_text.h"
 #include "layouts/date_range.h"
+#include "module/walks.h"
+
+namespace kv {
+HostContext* g_host = nullptr;  // the module's context pointer, for its walks
+}  // namespace kv
 
 namespace {
+
+// The module's own walks through host memory (module/walks.h), run here on
+// the host's objects: they read the context from the module's context
+// pointer, which this program defines and each test points at its host.
+struct ModuleContext {
+  explicit ModuleContext(kvhost::Host& host) { kv::g_host = host.context(); }
+  ~ModuleContext() { kv::g_host = nullptr; }
+};
 
 using kvhost::CivilDate;
 using kvhost::Host;
@@ -528,28 +541,16 @@ TEST(HostObjects, ContextAndConstants) {
   EXPECT_EQ(c->encoding->info, nullptr);
 }
 
-// The locale walk as the module does it.
-const kv::HostLocale* find_locale(kv::HostContext* c, int* elements) {
-  kv::HostLocaleLink* link = c->main_task->service_record->tables->locale_chain;
-  *elements = 0;
-  while (link != nullptr && link->entry != nullptr) {
-    ++*elements;
-    kv::HostLocaleEntry* entry = link->entry;
-    if (entry->outer != nullptr && entry->outer->inner != nullptr &&
-        entry->outer->inner->locale != nullptr) {
-      return entry->outer->inner->locale;
-    }
-    link = entry->next;
-  }
-  return nullptr;
-}
-
 TEST(HostObjects, LocaleFoundOnTheSecondElement) {
   Host host;
-  int elements = 0;
-  const kv::HostLocale* locale = find_locale(host.context(), &elements);
+  ModuleContext module_context(host);
+  const kv::HostLocale* locale = kv::host_locale();
   ASSERT_NE(locale, nullptr);
-  EXPECT_EQ(elements, 2);
+  // The chain's first element leads to no locale record; the second does.
+  const kv::HostLocaleEntry* first = host.context()->main_task->service_record->tables->locale_chain->entry;
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->outer != nullptr && first->outer->inner != nullptr &&
+               first->outer->inner->locale != nullptr);
   EXPECT_EQ(locale->highest_language, 13);
   host.set_highest_language(5);
   EXPECT_EQ(locale->highest_language, 5);
@@ -557,7 +558,8 @@ TEST(HostObjects, LocaleFoundOnTheSecondElement) {
 
 TEST(HostObjects, PoolsZeroAndRecordBlocks) {
   Host host;
-  kv::HostPool* work = host.context()->main_task->service_record->tables->work_pool;
+  ModuleContext module_context(host);
+  kv::HostPool* work = kv::work_pool();
   kv::HostPool* result = host.context()->result_pool;
   ASSERT_EQ(work, host.work_pool());
   ASSERT_NE(work, result);
@@ -589,17 +591,6 @@ TEST(HostObjects, PoolsZeroAndRecordBlocks) {
   EXPECT_THROW(host.fail_pool_after(2, 0), std::out_of_range);
 }
 
-// The way the module goes from host_current_task to the environment.
-kv::HostTaskEnvironment* environment_of_call(Host& host) {
-  kv::HostContext* c = host.context();
-  auto current_task = service<kv::HostCurrentTaskFn>(host, kv::kHostCurrentTask);
-  kv::HostTask* task = current_task(1);
-  if (task == nullptr) task = c->current_task_holder != nullptr ? *c->current_task_holder
-                                                                : c->main_task->main_stand_in;
-  if (task == reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1))) task = c->main_task;
-  return task->link->environment;
-}
-
 TEST(HostObjects, EveryTaskCaseLeadsToItsEnvironment) {
   struct Case {
     TaskCase task_case;
@@ -608,12 +599,13 @@ TEST(HostObjects, EveryTaskCaseLeadsToItsEnvironment) {
   const Case cases[] = {{TaskCase::kAnswer, 2}, {TaskCase::kHolder, 2}, {TaskCase::kMainWord, 2},
                         {TaskCase::kOne, 0}};
   Host host;
+  ModuleContext module_context(host);
   EXPECT_EQ(host.add_environment(), 1);
   EXPECT_EQ(host.add_environment(), 2);
   host.set_current_environment(2);
   for (const Case& c : cases) {
     host.set_task_case(c.task_case);
-    EXPECT_EQ(environment_of_call(host), host.environment(c.expected)) << c.expected;
+    EXPECT_EQ(kv::current_environment(), host.environment(c.expected)) << c.expected;
   }
   EXPECT_EQ(host.current_task_calls(), 4);
   EXPECT_EQ(host.last_current_task_argument(), 1);
