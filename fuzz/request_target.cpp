@@ -111,15 +111,6 @@ uint64_t make_value(int mode, uint64_t raw) {
   return (raw & 1) ? (raw | exponent) : (raw & ~exponent);
 }
 
-template <typename T>
-T read(const uint8_t* data, size_t size, size_t at) {
-  uint8_t bytes[sizeof(T)] = {};
-  for (size_t i = 0; i < sizeof(T) && at + i < size; ++i) bytes[i] = data[at + i];
-  T v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
 }  // namespace
 
 std::string check_request(const uint8_t* data, size_t size) {

@@ -155,15 +155,6 @@ Setting* setting(std::string* error) {
   return s.get();
 }
 
-template <typename T>
-T read(const uint8_t* data, size_t size, size_t at) {
-  uint8_t bytes[sizeof(T)] = {};
-  for (size_t i = 0; i < sizeof(T) && at + i < size; ++i) bytes[i] = data[at + i];
-  T v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
 }  // namespace
 
 std::string check_services(const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "module/work_area.h"
@@ -16,6 +17,17 @@
 #include "host/module.h"
 
 namespace kvfuzz {
+
+// The T at byte at of an input, the bytes past its end read as 0: every
+// input means something, however short.
+template <typename T>
+T read(const uint8_t* data, size_t size, size_t at) {
+  uint8_t bytes[sizeof(T)] = {};
+  for (size_t i = 0; i < sizeof(T) && at + i < size; ++i) bytes[i] = data[at + i];
+  T v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
 
 // Loads the module once per process (default_module_path()); false with a
 // reason when it cannot be loaded.
