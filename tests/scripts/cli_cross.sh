@@ -49,6 +49,7 @@ sed '/^26[5-7]:/d;/^270:/d;/^44:/d' data/languages.msg > "$work/part.msg"
 sed '/^44:/d' data/languages.msg > "$work/part0.msg"
 printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
 printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
+LC_ALL=C sed 's/^274:[^ ]*/274:h\x81tf/' data/languages.msg > "$work/undefined_byte.msg"
 
 commands=(
   "show 2004-06-16 1848-03-15 2010-09-30T08:30:05.25 1999-12-31T23:59:59.9996 @nan @-inf @-138054 @6589335 1582-01-07 20000-12-26"
@@ -62,6 +63,7 @@ commands=(
   "show --highest-language -32768 2010-09-16"
   "show --encoding ISO-8859-1 --format HUNDFDWN 2004-06-14"
   "show --encoding windows-1250 --format HUNDFDWN 2004-06-14"
+  "show --encoding CP1252 --messages $work/undefined_byte.msg --format HUNDFDWN --format HUNDFWKX 2004-06-14"
   "show --input-encoding UTF-8 --messages $work/utf8.msg 2004-06-16 2010-09-30T08:30:05"
   "show --input-encoding UTF-8 --encoding CP1250 --messages $work/bom.msg --sample --format HUNDFWKX --width 31"
   "batch --input-encoding UTF-8 --messages $work/bom.msg|$work/requests.txt"

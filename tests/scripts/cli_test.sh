@@ -267,6 +267,10 @@ run show --input-encoding UTF-8 --encoding CP1250 --messages "$work/utf8.msg" --
 expect_line "show --encoding CP1250" "  HUNDFDWN    9 [    hétfő]"
 run show --encoding latin1 --format HUNDFDWN 2004-06-14
 expect_line "show --encoding latin1, built in" "  HUNDFDWN    9 [    hétfõ]"
+# A byte the code page leaves undefined (0x81 in CP1252) shows as U+FFFD.
+LC_ALL=C sed 's/^274:[^ ]*/274:h\x81tf/' data/languages.msg > "$work/undefined_byte.msg"
+run show --messages "$work/undefined_byte.msg" --encoding windows-1252 --format HUNDFDWN 2004-06-14
+expect_line "show, a byte the code page leaves undefined" "  HUNDFDWN    9 [     h�tf]"
 
 # ---------------------------------------------------------------------------
 # catalogue
