@@ -125,12 +125,7 @@ kvhost::MessageTable read_messages(const std::string& path, const HostOptions& o
     code_page = CodePage::find(options.encoding);
     if (!code_page)
       throw UsageError("--input-encoding UTF-8 converts to a built-in code page, and " +
-                       options.encoding + " is none (built in: " + [] {
-                         std::string names;
-                         for (const CodePage* page : CodePage::all())
-                           names += (names.empty() ? "" : ", ") + std::string(page->name());
-                         return names;
-                       }() + ")");
+                       options.encoding + " is none (built in: " + built_in_code_pages() + ")");
   }
   std::string bytes;
   std::string error;

@@ -38,18 +38,12 @@ bool take_text_option(Args& args, TextOptions* options) {
   return false;
 }
 
-#ifdef _WIN32
-namespace {
-
-std::string built_in_names() {
+std::string built_in_code_pages() {
   std::string names;
   for (const CodePage* page : CodePage::all())
     names += (names.empty() ? "" : ", ") + std::string(page->name());
   return names;
 }
-
-}  // namespace
-#endif
 
 TextConverter::TextConverter(const TextOptions& options) : raw_(options.raw) {
   if (raw_) return;
@@ -57,7 +51,7 @@ TextConverter::TextConverter(const TextOptions& options) : raw_(options.raw) {
   if (code_page_) return;
 #ifdef _WIN32
   throw UsageError("encoding " + options.encoding + " not available in this build (built in: " +
-                   built_in_names() + "; use --raw for the bytes as they are)");
+                   built_in_code_pages() + "; use --raw for the bytes as they are)");
 #else
   iconv_t cd = iconv_open("UTF-8", options.encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1))
