@@ -13,7 +13,7 @@ namespace kvcli {
 namespace {
 
 const char kHelp[] =
-    "usage: kestrvol batch [--messages FILE] [--input-encoding UTF-8] [HOST OPTIONS]\n"
+    "usage: kestrvol batch [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
     "\n"
     "Reads requests from standard input, one a line:\n"
     "  FORMAT WIDTH DECIMALS VALUE\n"

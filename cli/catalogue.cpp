@@ -26,7 +26,7 @@ const char* const kRoutineNames[kv::kRoutineCount] = {
 
 
 const char kHelp[] =
-    "usage: kestrvol catalogue [--messages FILE] [--input-encoding UTF-8] [HOST OPTIONS]\n"
+    "usage: kestrvol catalogue [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
     "\n"
     "Loads the language data through the module (handler types 1 and 2) and\n"
     "prints the nine format descriptors, one a line after a heading: name;\n"
