@@ -16,7 +16,8 @@
 #   make artefacts    the module files' exports and imports
 #   make cli-cross    the tool's commands on both builds, byte for byte
 #   make cross-build  random requests through kestrvol batch on both builds
-#   make demo         build natively and show the formats on a few dates
+#   make demo         build the module and the tool natively (nothing else)
+#                     and show the formats on a few dates
 #   make bench        release build in build/bench; the benchmark table
 #                     against strftime, {fmt} and ICU, and callgrind
 #                     instruction counts
@@ -190,11 +191,17 @@ bench:
 	bash scripts/bench.sh $(BENCH) $(JOBS) $(BENCH_ARGS)
 
 # A few fixed dates and date-times with the bundled Hungarian data, then
-# one format at every width.
-demo: build-native
+# one format at every width, then every month and weekday of the data.
+# Builds only what it runs: the module, the tool and the bundled data.
+DEMO_TARGETS := kestrvol kestrvol-cli kestrvol-data
+demo:
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE_BUILD) $(NATIVE) -j $(JOBS) --target $(DEMO_TARGETS)
 	$(NATIVE)/bin/kestrvol show 2004-06-16 1848-03-15 2010-09-30T08:30:05 1999-12-31T23:59:59
 	@echo
 	$(NATIVE)/bin/kestrvol show --widths all --format HUNDFWKX 2010-09-16
+	@echo
+	$(NATIVE)/bin/kestrvol show --sample --format HUNDFWKX --width 31
 
 clean:
 	rm -rf $(BUILD) dist

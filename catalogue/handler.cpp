@@ -14,9 +14,6 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kOwnLanguage = 13;
-constexpr int32_t kFallbackLanguage = 0;
-
 // A block from a pool; a pool that gives nothing ends in the host's fatal
 // exit, which does not return (null is answered should it return anyway).
 void* allocate_or_fatal(HostPool* pool, int32_t bytes, int32_t fatal_detail) {

@@ -152,7 +152,7 @@ int32_t load_language(int32_t language, WorkArea* area) {
   const HostLocale* locale = host_locale();
   // A host without a locale record knows only language 0.
   const int32_t highest = locale ? locale->highest_language : 0;
-  if (language > highest) language = 0;
+  language = language_read(language, highest);
   if (area->loaded_language == language) return 0;
   const int32_t base = message_number(language, 0);
   if (load_rows(base, area) != 0) return 1;

@@ -20,6 +20,17 @@ constexpr int32_t message_number(int32_t language, int32_t i) {
   return kFirstMessage + kMessagesPerLanguage * language + i;
 }
 
+// The language the handler asks for, and the one it falls back to when
+// that cannot be loaded.
+constexpr int32_t kOwnLanguage = 13;
+constexpr int32_t kFallbackLanguage = 0;
+
+// The language load_language reads when asked for language L on a host
+// whose highest language number is `highest`.
+constexpr int32_t language_read(int32_t language, int32_t highest) {
+  return language > highest ? kFallbackLanguage : language;
+}
+
 // Row numbers the loader reads from each row message: eight, and after them
 // the five word-date settings of row 3 and the seven weekday-date settings
 // of row 4.

@@ -13,7 +13,7 @@ namespace kvcli {
 namespace {
 
 const char kHelp[] =
-    "usage: kestrvol batch [--messages FILE] [--highest-language N] [--double-byte]\n"
+    "usage: kestrvol batch [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
     "\n"
     "Reads requests from standard input, one a line:\n"
     "  FORMAT WIDTH DECIMALS VALUE\n"
@@ -34,7 +34,7 @@ const char kHelp[] =
     "its \"\\n\") gives one line \"error: LINE: REASON\" on standard error and no\n"
     "output line; the run goes on. A line over 4096 bytes is not kept in memory.\n"
     "Exit status: 0 when every line was served, 1 when any line was bad, 2 when\n"
-    "the module or the language data cannot be loaded.\n"
+    "the module or the language data cannot be loaded or hold no complete language.\n"
     "\n"
     "Options:\n";
 

@@ -26,14 +26,17 @@ const char* const kRoutineNames[kv::kRoutineCount] = {
 
 
 const char kHelp[] =
-    "usage: kestrvol catalogue [--messages FILE] [--highest-language N] [--double-byte]\n"
+    "usage: kestrvol catalogue [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
     "\n"
     "Loads the language data through the module (handler types 1 and 2) and\n"
     "prints the nine format descriptors, one a line after a heading: name;\n"
     "smallest, largest and default width; kind; smallest, largest and default\n"
     "decimals; and the routine that serves the format (its index and name, or\n"
     "\"none\" when the language data name no routine 0 to 9: the format then\n"
-    "writes stars with status 8001d816).\n"
+    "writes stars with status 8001d816). Language data with which the module\n"
+    "would format without one complete language (neither the language it reads\n"
+    "first nor language 0 has all 17 of its messages) are refused: one line on\n"
+    "standard error naming the missing messages, exit status 2.\n"
     "\n"
     "Options:\n";
 

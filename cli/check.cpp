@@ -691,7 +691,7 @@ int run_check(int argc, char** argv) {
                                              "KESTRVOL_MODULE, else\n"
                                              "                           kestrvol.so / kestrvol.dll "
                                              "next to bin/)\n" +
-                                kTextOptionsHelp);
+                                kInputEncodingHelp + kTextOptionsHelp);
       finish_output(stdout);
       return 0;
     }
@@ -707,7 +707,8 @@ int run_check(int argc, char** argv) {
   if (file.empty()) throw UsageError("no FILE given");
   if (!host_options.messages.empty()) throw UsageError("check takes the file as FILE, not --messages");
 
-  const kvhost::MessageTable all = read_messages(file);
+  host_options.encoding = text_options.encoding;
+  const kvhost::MessageTable all = read_messages(file, host_options);
   std::set<int> languages;
   for (const auto& message : all) {
     if (message.first < kFirstMessage) continue;

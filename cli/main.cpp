@@ -29,7 +29,9 @@ const char kHelp[] =
     "                    protocol for scripts and other implementations)\n"
     "\n"
     "\"kestrvol COMMAND --help\" tells more about each. Exit status 2 means a bad\n"
-    "command line or a file that cannot be used; the message says which.\n"
+    "command line or a file that cannot be used (unreadable, not a messages\n"
+    "file, no complete language for show, catalogue and batch); the message says\n"
+    "which.\n"
     "\n"
     "kestrvol --version [--module PATH] prints the tool's version and the image\n"
     "information of the module it loads.\n";

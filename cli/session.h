@@ -8,6 +8,7 @@
 
 #include "module/work_area.h"
 #include "cli/args.h"
+#include "cli/text.h"
 #include "host/messages.h"
 #include "host/module_on_host.h"
 
@@ -16,24 +17,38 @@ namespace kvcli {
 // Options every command that loads the module takes.
 struct HostOptions {
   std::string messages;  // empty: the bundled data
+  // --input-encoding: empty, the file's bytes as they stand; "UTF-8", the
+  // file is converted to the data's code page as it is read.
+  std::string input_encoding;
+  // The data's code page (--encoding; show and check take it with the
+  // text options and copy it here).
+  std::string encoding = kDefaultEncoding;
   int highest_language = 13;
   bool double_byte = false;
   std::string module;    // empty: the module of this build
 };
-// Takes --messages, --highest-language, --double-byte and --module.
+// Takes --messages, --input-encoding, --highest-language, --double-byte
+// and --module.
 bool take_host_option(Args& args, HostOptions* options);
 extern const char kHostOptionsHelp[];
+// The lines of kHostOptionsHelp on --input-encoding alone.
+extern const char kInputEncodingHelp[];
 
-// The command line of a command that takes the host options and nothing
-// else. Answers false when --help was asked for: the help (the command's
-// text, then the host options') is written and the command is done.
+// The command line of a command that takes the host options, --encoding
+// (the data's code page, for --input-encoding) and nothing else. Answers
+// false when --help was asked for: the help (the command's text, then the
+// options') is written and the command is done.
 bool read_host_options_only(Args& args, const char* help, HostOptions* options);
 
 // The bundled data: KESTRVOL_DATA, else data/languages.msg next to the
 // folder of the program (build/<kind>/data/languages.msg).
 std::string bundled_data_path();
-// Reads a messages file; throws FileError with the reader's one-line reason.
-kvhost::MessageTable read_messages(const std::string& path);
+// Reads a messages file, converted from UTF-8 to options.encoding first
+// when options.input_encoding says so; throws FileError with a one-line
+// reason ("FILE:LINE:COLUMN: U+0151 "ő" is not in ISO-8859-1" for a
+// character the code page lacks), UsageError for an --input-encoding or a
+// code page it cannot convert with.
+kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options);
 
 // The module loaded on a host (kvhost::ModuleOnHost), with its catalogue
 // and routines and the WorkArea of the language data.
@@ -60,7 +75,10 @@ class Session {
   const kv::WorkArea* area_ = nullptr;
 };
 
-// The messages the options name (or the bundled data), loaded.
+// The messages the options name (or the bundled data), loaded. Data with
+// which the module formats without one complete language (neither the
+// language it reads first nor the fallback language has all its messages)
+// are refused with a FileError naming the missing messages.
 void load_language_data(Session& session, const HostOptions& options);
 
 

@@ -11,17 +11,25 @@
 
 namespace kvcli {
 
+class CodePage;
+
+// The code page of the language data when --encoding names none.
+extern const char kDefaultEncoding[];
+
 // How text of the language data is written: converted to UTF-8 from the
 // data's single-byte code page, or as it stands.
 struct TextOptions {
-  std::string encoding = "ISO-8859-2";
+  std::string encoding = kDefaultEncoding;
   bool raw = false;
 };
 bool take_text_option(Args& args, TextOptions* options);
+// The names of the built-in code pages, for messages: "ISO-8859-1, ...".
+std::string built_in_code_pages();
 extern const char kTextOptionsHelp[];
 
-// Converts bytes to UTF-8. ISO 8859-2 is built in (the same table on every
-// build); other code pages go through iconv where the build has it.
+// Converts bytes to UTF-8. The code pages of cli/codepage.h are built in
+// (the same tables on every build); on Linux other names go through iconv.
+// A byte the code page leaves undefined becomes U+FFFD.
 class TextConverter {
  public:
   explicit TextConverter(const TextOptions& options);  // throws UsageError
@@ -32,7 +40,7 @@ class TextConverter {
 
  private:
   bool raw_ = false;
-  bool latin2_ = false;
+  const CodePage* code_page_ = nullptr;
   void* iconv_ = nullptr;
 };
 

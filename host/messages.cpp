@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <utility>
 
 #include "host/messages.h"
 
@@ -86,7 +87,7 @@ bool parse_messages(const std::string& bytes, const std::string& file_name, Mess
   return true;
 }
 
-bool load_messages_file(const std::string& path, MessageTable* out, std::string* error) {
+bool read_messages_file(const std::string& path, std::string* out, std::string* error) {
   // A folder opens on some systems and not on others: it is refused here,
   // with the same words everywhere.
   struct stat info;
@@ -119,7 +120,13 @@ bool load_messages_file(const std::string& path, MessageTable* out, std::string*
              " bytes, the limit for a messages file";
     return false;
   }
-  return parse_messages(bytes, path, out, error);
+  *out = std::move(bytes);
+  return true;
+}
+
+bool load_messages_file(const std::string& path, MessageTable* out, std::string* error) {
+  std::string bytes;
+  return read_messages_file(path, &bytes, error) && parse_messages(bytes, path, out, error);
 }
 
 }  // namespace kvhost

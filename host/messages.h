@@ -29,6 +29,9 @@ constexpr size_t kMessagesLineLimit = size_t{64} << 10;  // 64 KiB
 // *error to one line "FILE:LINE: reason".
 bool parse_messages(const std::string& bytes, const std::string& file_name, MessageTable* out,
                     std::string* error);
+// Reads a file's bytes within kMessagesFileLimit; an unreadable file, a
+// folder or a larger file is an error "FILE: reason".
+bool read_messages_file(const std::string& path, std::string* bytes, std::string* error);
 // Reads and parses a file; an unreadable file is an error too.
 bool load_messages_file(const std::string& path, MessageTable* out, std::string* error);
 

@@ -41,12 +41,33 @@ seconds=(1402993805.25 -1 0 1600245005.9996 86399.5 -11927952000 569722521599.5 
   printf 'HUNDFDD\t11\t0\t16238\r\nHUNDFDD 11 0 1e400\nHUNDFDD 11 0 0x1p4\n'
 } > "$work/requests.txt"
 
+# A messages file typed in UTF-8, and the fixtures of the refusals below.
+iconv -f ISO-8859-2 -t UTF-8 data/languages.msg > "$work/utf8.msg"
+{ printf '\xef\xbb\xbf'; cat "$work/utf8.msg"; } > "$work/bom.msg"
+printf '# comments only\n1:not language data\n' > "$work/no_language.msg"
+sed '/^26[5-7]:/d;/^270:/d;/^44:/d' data/languages.msg > "$work/part.msg"
+sed '/^44:/d' data/languages.msg > "$work/part0.msg"
+printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
+printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
+LC_ALL=C sed 's/^274:[^ ]*/274:h\x81tf/' data/languages.msg > "$work/undefined_byte.msg"
+
 commands=(
   "show 2004-06-16 1848-03-15 2010-09-30T08:30:05.25 1999-12-31T23:59:59.9996 @nan @-inf @-138054 @6589335 1582-01-07 20000-12-26"
   "show --widths all 2010-09-16T08:30:05.123456"
   "show --widths all --highest-language 12 --decimals 3 2004-06-16T23:59:59.9996"
   "show --raw --double-byte --widths all --format HUNDFWKX 2004-06-16"
   "show --messages tests/data/broken.msg --highest-language 0 2004-06-16"
+  "show --sample"
+  "show --sample --highest-language 12 --format HUNDFWKX --widths 20,31,3"
+  "show --widths 16,9,3 --format HUNDFMY 2004-06-16"
+  "show --highest-language -32768 2010-09-16"
+  "show --encoding ISO-8859-1 --format HUNDFDWN 2004-06-14"
+  "show --encoding windows-1250 --format HUNDFDWN 2004-06-14"
+  "show --encoding CP1252 --messages $work/undefined_byte.msg --format HUNDFDWN --format HUNDFWKX 2004-06-14"
+  "show --input-encoding UTF-8 --messages $work/utf8.msg 2004-06-16 2010-09-30T08:30:05"
+  "show --input-encoding UTF-8 --encoding CP1250 --messages $work/bom.msg --sample --format HUNDFWKX --width 31"
+  "batch --input-encoding UTF-8 --messages $work/bom.msg|$work/requests.txt"
+  "check $work/utf8.msg --input-encoding UTF-8"
   "catalogue"
   "catalogue --highest-language 0"
   "catalogue --double-byte"
@@ -124,6 +145,22 @@ error_paths=(
   "catalogue --help to a full disk|-|catalogue --help|-|full"
   "check --help to a full disk|-|check --help|-|full"
   "batch --help to a full disk|-|batch --help|-|full"
+  "show without language data|-|show --messages $work/no_language.msg 2004-06-16|-|file"
+  "catalogue with part of two languages|-|catalogue --messages $work/part.msg|-|file"
+  "batch with part of language 0|-|batch --messages $work/part0.msg --highest-language 12|$work/requests.txt|file"
+  "bundled data without language|KESTRVOL_DATA=$work/no_language.msg|batch --highest-language -5|-|file"
+  "highest language below -32768|-|catalogue --highest-language -32769|-|file"
+  "show a zone suffix|-|show 2024-02-29T23:59:59Z|-|file"
+  "show an offset|-|show 2024-02-29T23:59:59.5-05:00|-|file"
+  "show a comma before the fraction|-|show 2024-02-29T23:59:59,25|-|file"
+  "show the time as an argument of its own|-|show 2024-02-29 23:59:59|-|file"
+  "show a time without a date|-|show 23:59|-|file"
+  "show --sample with a value|-|show --sample 2004-06-16|-|file"
+  "show --widths with a bad width|-|show --widths 9,0 2004-06-16|-|file"
+  "input encoding other than UTF-8|-|show --input-encoding latin1 2004-06-16|-|file"
+  "input encoding to a code page not built in|-|batch --input-encoding UTF-8 --encoding KOI8-R|-|file"
+  "a character the code page lacks|-|show --input-encoding UTF-8 --messages $work/utf8_bad.msg 2004-06-16|-|file"
+  "a file that is not UTF-8|-|check --input-encoding UTF-8 $work/not_utf8.msg|-|file"
 )
 
 # run_tool WHICH OUTPUT ENV STDIN ARGS...: one build's run; its output,
@@ -166,6 +203,24 @@ for entry in "${error_paths[@]}"; do
     diff "$work/n.err" "$work/w.err" | head -n 4
   fi
 done
+
+# today on both builds: the same UTC date, or the next day when the clock
+# passed midnight between the two runs.
+"$native" show today --format HUNDFDD > "$work/n.out" 2> "$work/n.err"
+n_status=$?
+env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" show today --format HUNDFDD > "$work/w.out" 2> "$work/w.err"
+w_status=$?
+n_day=$(sed -n '1s/^today ([0-9-]* UTC): day \(-\{0,1\}[0-9]*\),.*/\1/p' "$work/n.out")
+w_day=$(sed -n '1s/^today ([0-9-]* UTC): day \(-\{0,1\}[0-9]*\),.*/\1/p' "$work/w.out")
+if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && [ -n "$n_day" ] && [ -n "$w_day" ] &&
+   { cmp -s "$work/n.out" "$work/w.out" || [ $((w_day - n_day)) = 1 ]; }; then
+  passed=$((passed + 1))
+  echo "ok: kestrvol show today (day $n_day)"
+else
+  failed=$((failed + 1))
+  echo "FAIL: kestrvol show today: exit $n_status and $w_status, day \"$n_day\" and \"$w_day\""
+  diff "$work/n.out" "$work/w.out" | head -n 4
+fi
 
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -143,6 +143,135 @@ else
   pass
 fi
 
+# --widths W,W,...: the lines of --widths all for the widths listed, in the
+# order given, outside the format's widths too.
+run show --widths 16,9,3 --format HUNDFMY 2004-06-16
+expect_status "show --widths list" 0
+expect_out "show --widths list" "2004-06-16: day 16238, second 1402963200
+HUNDFMY, widths 9 to 16:
+  16 [       2004.jún.]
+   9 [   4.jún.]
+   3 [4.j]"
+
+# --sample: twelve dates of 2010, one in each month, the weekdays Monday to
+# Sunday in turn: every month name and weekday name of the data shows.
+sample_dates="2010-01-11 2010-02-16 2010-03-10 2010-04-15 2010-05-14 2010-06-12 2010-07-11 2010-08-16 2010-09-14 2010-10-13 2010-11-11 2010-12-10"
+run show --sample --format HUNDFWKX --width 31 --highest-language 12
+expect_status "show --sample" 0
+expect_out "show --sample" "sample: $sample_dates
+HUNDFWKX, widths 3 to 40:
+  31 2010-01-11 [       2010 January 11., Monday]
+  31 2010-02-16 [     2010 February 16., Tuesday]
+  31 2010-03-10 [      2010 March 10., Wednesday]
+  31 2010-04-15 [       2010 April 15., Thursday]
+  31 2010-05-14 [           2010 May 14., Friday]
+  31 2010-06-12 [        2010 June 12., Saturday]
+  31 2010-07-11 [          2010 July 11., Sunday]
+  31 2010-08-16 [        2010 August 16., Monday]
+  31 2010-09-14 [    2010 September 14., Tuesday]
+  31 2010-10-13 [    2010 October 13., Wednesday]
+  31 2010-11-11 [    2010 November 11., Thursday]
+  31 2010-12-10 [      2010 December 10., Friday]"
+# The sample dates are what they claim: each a month of 2010 in turn, from
+# the 10th on, on the weekday after the one before (show's own date parser
+# and HUNDFDN, the module's weekday number 1 = Monday, tell).
+i=0
+for d in $sample_dates; do
+  run show --format HUNDFDN "$d"
+  expected_month=$(printf '%02d' $((i + 1)))
+  weekday=$(sed -n 's/^  HUNDFDN .*\[\(.\)\]$/\1/p' "$work/out")
+  day=${d:8:2}
+  if [ "${d:0:8}" = "2010-$expected_month-" ] && [ "$weekday" = $((i % 7 + 1)) ] && [ "$day" -ge 10 ] &&
+     [ "$day" -le 16 ]; then pass; else fail "show --sample: date $d is not month $((i + 1)) on weekday $((i % 7 + 1)) ($weekday)"; fi
+  i=$((i + 1))
+done
+# Every width of every format by default: 1 heading, 9 format lines and
+# 144 widths of 12 dates; HUNDFDT's decimals in the heading.
+run show --sample
+lines=$(wc -l < "$work/out")
+if [ "$lines" = 1738 ]; then pass; else fail "show --sample, every format: $lines lines, expected 1738"; fi
+expect_line "show --sample, every format" "sample: $sample_dates; HUNDFDT with 0 decimals"
+if grep -vE '^(sample: |HUNDF[A-Z]+, widths [0-9]+ to [0-9]+:$| {0,3}[0-9]+ 2010-[01][0-9]-1[0-6] \[.*\]( [0-9a-f]{8})?$)' "$work/out"; then
+  fail "show --sample: lines of another shape (above)"
+else
+  pass
+fi
+run show --sample --format HUNDFMN --widths 9,20
+expect_line "show --sample, widths listed" "   9 2010-09-14 [szeptembe]"
+expect_line "show --sample, widths listed" "  20 2010-09-14 [          szeptember]"
+if [ "$(wc -l < "$work/out")" = 26 ]; then pass; else fail "show --sample --widths 9,20: $(wc -l < "$work/out") lines"; fi
+
+# now and today: the machine's clock in UTC. Only the shape and the
+# agreement of the heading with the fields are tested, never the date.
+run show now today --format HUNDFDD --format HUNDFDT
+expect_status "show now today" 0
+now_re='^now \(([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2}) UTC\): day (-?[0-9]+), second (-?[0-9]+); HUNDFDT with 0 decimals$'
+today_re='^today \(([0-9]{4})-([0-9]{2})-([0-9]{2}) UTC\): day (-?[0-9]+), second (-?[0-9]+); HUNDFDT with 0 decimals$'
+mapfile -t got < "$work/out"
+if [[ ${got[0]} =~ $now_re ]]; then
+  r=("${BASH_REMATCH[@]}")
+  now_day=${r[7]}
+  y=$((10#${r[1]})) m=$((10#${r[2]})) d=$((10#${r[3]}))
+  seconds_of_day=$((10#${r[4]} * 3600 + 10#${r[5]} * 60 + 10#${r[6]}))
+  [ "${r[8]}" = $((now_day * 86400 + seconds_of_day)) ] && pass || fail "show now: second ${r[8]} is not day $now_day at ${r[4]}:${r[5]}:${r[6]}"
+  [ "${got[1]}" = "$(printf '  HUNDFDD    11 [%11s]' "$y.$m.$d.")" ] && pass || fail "show now: HUNDFDD \"${got[1]}\" is not $y.$m.$d."
+  [[ ${got[2]} == *" ${r[4]}:${r[5]}:${r[6]}]" ]] && pass || fail "show now: HUNDFDT \"${got[2]}\" is not at ${r[4]}:${r[5]}:${r[6]}"
+else
+  fail "show now: heading \"${got[0]}\""
+fi
+if [[ ${got[4]:-} =~ $today_re ]]; then
+  today_day=${BASH_REMATCH[4]}
+  [ "${BASH_REMATCH[5]}" = $((today_day * 86400)) ] && pass || fail "show today: not midnight: ${got[4]}"
+  # The same day as now, or the next when the clock passed midnight between.
+  [ $((today_day - ${now_day:-0})) -ge 0 ] && [ $((today_day - ${now_day:-0})) -le 1 ] && pass ||
+    fail "show today: day $today_day, now day ${now_day:-none}"
+  [[ ${got[6]} == *" 00:00:00]" ]] && pass || fail "show today: HUNDFDT \"${got[6]}\""
+else
+  fail "show today: heading \"${got[4]:-none}\""
+fi
+
+# The 24:00:00 rule: a time that rounds up past 23:59:59 is written
+# 24:00:00 on the same date (the help says so too).
+run show --format HUNDFDT --width 30 --decimals 3 1999-12-31T23:59:59.9996
+expect_line "show 24:00:00" "  HUNDFDT    30 [       99.dec.31. 24:00:00.000]"
+run show --help
+expect_match "show --help gives the 24:00:00 rule" 'is written 24:00:00 on'
+
+# --highest-language is the locale record's signed 16-bit number: any
+# number below 13 loads language 0.
+run show --highest-language -32768 --format HUNDFDD 2010-09-16
+expect_status "show --highest-language -32768" 0
+expect_line "show --highest-language -32768" "  HUNDFDD    10 [ 16.9.2010]"
+
+# A messages file typed in UTF-8 (with or without a byte-order mark) gives
+# with --input-encoding UTF-8 the very bytes of the bundled ISO 8859-2 data.
+iconv -f ISO-8859-2 -t UTF-8 data/languages.msg > "$work/utf8.msg"
+{ printf '\xef\xbb\xbf'; cat "$work/utf8.msg"; } > "$work/bom.msg"
+run show 2004-06-16 2010-09-30T08:30:05
+bundled_show=$out
+printf 'HUNDFWKX 31 0 18535\nHUNDFMN 10 0 18535\nHUNDFDWN 9 0 18535\n' > "$work/in"
+stdin=$work/in run batch
+bundled_batch=$out
+for file in utf8.msg bom.msg; do
+  run show --input-encoding UTF-8 --messages "$work/$file" 2004-06-16 2010-09-30T08:30:05
+  expect_status "show --input-encoding UTF-8 ($file)" 0
+  [ "$out" = "$bundled_show" ] && pass || fail "show --input-encoding UTF-8 ($file): output differs from the bundled data's"
+  stdin=$work/in run batch --input-encoding utf8 --messages "$work/$file"
+  [ "$out" = "$bundled_batch" ] && pass || fail "batch --input-encoding utf8 ($file): fields differ from the bundled data's"
+done
+run check "$work/utf8.msg" --input-encoding UTF-8
+expect_out "check --input-encoding UTF-8" "$work/utf8.msg: languages 0, 13: clean"
+# Another built-in code page: CP1250 holds "ő" at 0xF5 as ISO 8859-2 does,
+# and shows it back as UTF-8.
+run show --input-encoding UTF-8 --encoding CP1250 --messages "$work/utf8.msg" --format HUNDFDWN 2004-06-14
+expect_line "show --encoding CP1250" "  HUNDFDWN    9 [    hétfő]"
+run show --encoding latin1 --format HUNDFDWN 2004-06-14
+expect_line "show --encoding latin1, built in" "  HUNDFDWN    9 [    hétfõ]"
+# A byte the code page leaves undefined (0x81 in CP1252) shows as U+FFFD.
+LC_ALL=C sed 's/^274:[^ ]*/274:h\x81tf/' data/languages.msg > "$work/undefined_byte.msg"
+run show --messages "$work/undefined_byte.msg" --encoding windows-1252 --format HUNDFDWN 2004-06-14
+expect_line "show, a byte the code page leaves undefined" "  HUNDFDWN    9 [     h�tf]"
+
 # ---------------------------------------------------------------------------
 # catalogue
 # ---------------------------------------------------------------------------
@@ -348,6 +477,17 @@ segment_end=$(readelf -lW "$module" | while read -r type offset _ _ size _; do
 done)
 sed 's/^265:5 10 0 20 0 10 0 0/265:5 10 0 32767 0 10 0 0/' data/languages.msg > "$work/wide.msg"
 messages_limit="larger than 16777216 bytes, the limit for a messages file"
+# Language data the module would format with without one complete
+# language: none at all; part of language 13 and of language 0; language 13
+# whole but language 0 not, for a host whose highest language is below 13.
+printf '# comments only\n1:not language data\n' > "$work/no_language.msg"
+sed '/^26[5-7]:/d;/^270:/d;/^44:/d' data/languages.msg > "$work/part.msg"
+sed '/^44:/d' data/languages.msg > "$work/part0.msg"
+no_language="no complete language to format with: the module reads language"
+# UTF-8 with a character ISO 8859-2 lacks, and a file that is not UTF-8.
+printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
+printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
+printf '# h\xc3\xa9tf\xc5\x91\n53:h\xc3\xa9tf\xc5\x91 kedd\n' > "$work/utf8_latin2.msg"
 no_room="cannot write the output (No space left on device)"
 # NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT (file; full: /dev/full; head: | head -1)|STATUS|ERROR LINE
 while IFS='|' read -r name setting args output expected_status expected_err; do
@@ -385,7 +525,37 @@ show --help to a full disk|-|show --help|full|2|kestrvol show: $no_room
 catalogue --help to a full disk|-|catalogue --help|full|2|kestrvol catalogue: $no_room
 check --help to a full disk|-|check --help|full|2|kestrvol check: $no_room
 batch --help to a full disk|-|batch --help|full|2|kestrvol batch: $no_room
+show without language data|-|show --messages $work/no_language.msg 2004-06-16|file|2|kestrvol show: $work/no_language.msg: $no_language 13 (messages 260 to 276), which lacks messages 260 to 276, then language 0 (messages 39 to 55), which lacks messages 39 to 55
+catalogue with part of two languages|-|catalogue --messages $work/part.msg|file|2|kestrvol catalogue: $work/part.msg: $no_language 13 (messages 260 to 276), which lacks messages 265 to 267 and 270, then language 0 (messages 39 to 55), which lacks message 44
+batch with part of language 0|-|batch --messages $work/part0.msg --highest-language 12|file|2|kestrvol batch: $work/part0.msg: $no_language 0 (messages 39 to 55; the highest language 12 is below 13), which lacks message 44
+bundled data without language|KESTRVOL_DATA=$work/no_language.msg|batch --highest-language -5|file|2|kestrvol batch: $work/no_language.msg: $no_language 0 (messages 39 to 55; the highest language -5 is below 13), which lacks messages 39 to 55
+highest language below -32768|-|catalogue --highest-language -32769|file|2|kestrvol catalogue: --highest-language -32769 is outside -32768 to 32767 (see kestrvol catalogue --help)
+highest language above 32767|-|batch --highest-language 32768|file|2|kestrvol batch: --highest-language 32768 is outside -32768 to 32767 (see kestrvol batch --help)
+show a zone suffix|-|show 2024-02-29T23:59:59Z|file|2|kestrvol show: bad value "2024-02-29T23:59:59Z": a zone suffix "Z" is not taken (a host value has no zone): give 2024-02-29T23:59:59 (see kestrvol show --help)
+show an offset|-|show 2024-02-29T23:59:59+01:00|file|2|kestrvol show: bad value "2024-02-29T23:59:59+01:00": an offset "+01:00" is not taken (a host value has no zone): give the time without it, 2024-02-29T23:59:59 (see kestrvol show --help)
+show an offset after the fraction|-|show 2024-02-29T23:59:59.5-05:00|file|2|kestrvol show: bad value "2024-02-29T23:59:59.5-05:00": an offset "-05:00" is not taken (a host value has no zone): give the time without it, 2024-02-29T23:59:59.5 (see kestrvol show --help)
+show a comma before the fraction|-|show 2024-02-29T23:59:59,25|file|2|kestrvol show: bad value "2024-02-29T23:59:59,25": a comma before the fraction of a second: write ".", 2024-02-29T23:59:59.25 (see kestrvol show --help)
+show no digits after the point|-|show 2024-02-29T23:59:59.|file|2|kestrvol show: bad value "2024-02-29T23:59:59.": expected digits after "." (see kestrvol show --help)
+show the time as an argument of its own|-|show 2024-02-29 23:59:59|file|2|kestrvol show: bad value "23:59:59": a time of day as an argument of its own: join it to the date before it with "T", 2024-02-29T23:59:59 (see kestrvol show --help)
+show a time without a date|-|show 23:59|file|2|kestrvol show: bad value "23:59": a time of day without its date: give YYYY-MM-DDTHH:MM:SS (see kestrvol show --help)
+show --sample with a value|-|show --sample 2004-06-16|file|2|kestrvol show: --sample takes no VALUE (see kestrvol show --help)
+show --widths with a bad width|-|show --widths 9,0 2004-06-16|file|2|kestrvol show: --widths 0 is outside 1 to 1000 (see kestrvol show --help)
+show --width and --widths|-|show --width 9 --widths 9,10 2004-06-16|file|2|kestrvol show: --width and --widths exclude each other (see kestrvol show --help)
+input encoding other than UTF-8|-|show --input-encoding latin1 2004-06-16|file|2|kestrvol show: --input-encoding takes only UTF-8, not latin1 (see kestrvol show --help)
+input encoding to a code page not built in|-|batch --input-encoding UTF-8 --encoding KOI8-R|file|2|kestrvol batch: --input-encoding UTF-8 converts to a built-in code page, and KOI8-R is none (built in: ISO-8859-1, ISO-8859-2, ISO-8859-15, CP1250, CP1252) (see kestrvol batch --help)
+a character the code page lacks|-|show --input-encoding UTF-8 --messages $work/utf8_bad.msg 2004-06-16|file|2|kestrvol show: $work/utf8_bad.msg:2:7: U+00F1 "ñ" is not in ISO-8859-2
+a file that is not UTF-8|-|check --input-encoding UTF-8 $work/not_utf8.msg|file|2|kestrvol check: $work/not_utf8.msg:2:5: not UTF-8 (byte 0xE1)
+catalogue, UTF-8 to ISO-8859-1|-|catalogue --input-encoding UTF-8 --encoding ISO-8859-1 --messages $work/utf8_latin2.msg|file|2|kestrvol catalogue: $work/utf8_latin2.msg:1:7: U+0151 "ő" is not in ISO-8859-1
 TABLE
+# A date and a time in one argument with a blank between them.
+run show "2024-02-29 23:59:59"
+expect_status "show a blank between the date and the time" 2
+[ "$err" = 'kestrvol show: bad value "2024-02-29 23:59:59": a blank between the date and the time: join them with "T", 2024-02-29T23:59:59 (see kestrvol show --help)' ] &&
+  pass || fail "show a blank between the date and the time: $err"
+# Language 13 whole is enough while the host knows language 13.
+run show --messages "$work/part0.msg" --format HUNDFDD 2004-06-16
+expect_status "show with language 13 whole, language 0 not" 0
+expect_line "show with language 13 whole, language 0 not" "  HUNDFDD    11 [ 2004.6.16.]"
 
 # Batch lines: 4096 bytes is a line, 4097 a bad line, in the middle and as
 # a last line without "\n"; the lines after them are served.
