@@ -22,6 +22,13 @@ const double kPowersOfTen[kMaxPower + 1] = {
 
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 
+// Cut toward zero to 32 bits with room for one more: at most 2^31 - 2.
+constexpr int32_t kLargestCount = 2147483646;
+int32_t cut_to_count(double value) {
+  const int32_t n = cut_to_int(value);
+  return n < kLargestCount ? n : kLargestCount;
+}
+
 struct TimeOfDay {
   bool negative;
   double hours;    // may exceed 23 when the host's time part does
@@ -58,9 +65,15 @@ TimeOfDay split_time(double value, int32_t d) {
 
   time.hours = host_hour(s) + day_hours + carried_hour;
   if (time.hours > kLargestHour) return time;
-  time.minutes = cut_to_int(host_minute(s) + carried_minute);
+  // The carry below adds one to the minutes and to the whole seconds. The
+  // host answers both below 60; one that answers 2^31 - 1 or more (or an
+  // infinity) has them capped at 2^31 - 2 first, so that the additions
+  // stay inside 32 bits. Such minutes do not fit their two places (stars);
+  // the seconds go to the host's number writer as the capped count plus
+  // the rest (or its rounding).
+  time.minutes = cut_to_count(host_minute(s) + carried_minute);
   const double seconds = host_second(s);
-  int32_t whole = cut_to_int(seconds);
+  int32_t whole = cut_to_count(seconds);
   double fraction = seconds - whole;
   bool grew = false;
   if (d == 0) {

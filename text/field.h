@@ -90,11 +90,15 @@ inline void copy_bytes(uint8_t* destination, const uint8_t* source, int32_t coun
 
 // Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
 // saturate and a not-a-number gives 0; every caller passes values well
-// inside the range, so this only keeps the conversion defined.
+// inside the range, so this only keeps the conversion defined. One
+// conversion and a compare: the conversion answers -2^31 for every value it
+// cannot represent, and only that answer takes the slow path.
+int32_t cut_to_int_saturated(double value);
+
 inline int32_t cut_to_int(double value) {
-  if (value > -2147483648.0 && value < 2147483647.0) return static_cast<int32_t>(value);
-  if (value != value) return 0;
-  return value > 0.0 ? 2147483647 : -2147483647 - 1;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(value));
+  if (__builtin_expect(n != -2147483647 - 1, 1)) return n;
+  return cut_to_int_saturated(value);
 }
 
 // Cut toward zero to a signed 32-bit integer in one instruction: a
