@@ -117,9 +117,16 @@ inline double cut_toward_zero(double value) {
   return __builtin_copysign(whole, value);
 }
 
-// Remainder of a truncated division: the sign of the value.
+// Remainder of a truncated division: the sign of the value. Where the
+// quotient fits 32 bits it is cut by one exact conversion to an integer and
+// back; the result is the same as through cut_toward_zero, and the added
+// +0.0 gives a value of -0 the +0 that path gives it.
 inline double remainder_of(double value, double divisor) {
-  return value - cut_toward_zero(value / divisor) * divisor;
+  const double quotient = value / divisor;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
+  if (__builtin_expect(n != -2147483647 - 1, 1))
+    return (value - static_cast<double>(n) * divisor) + 0.0;
+  return value - cut_toward_zero(quotient) * divisor;
 }
 
 }  // namespace kv
