@@ -10,7 +10,7 @@
 namespace kv {
 
 // The context the host handed to mcn_main; null before that.
-extern HostContext* g_host;
+extern __attribute__((visibility("hidden"))) HostContext* g_host;
 
 // The entry of a service, its vector marked. The layouts read g_host once
 // and pass it on (g_host is only set by mcn_main), so that it is not loaded

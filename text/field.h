@@ -11,8 +11,12 @@ namespace kv {
 
 constexpr uint8_t kBlank = ' ';
 
+// The module's own data, declared hidden so that code reaches it directly
+// rather than through the global offset table.
+#define KV_INTERNAL __attribute__((visibility("hidden")))
+
 // "00" "01" ... "99": two digits per step.
-extern const char kDigitPairs[201];
+extern KV_INTERNAL const char kDigitPairs[201];
 
 // Writes value right-aligned into width bytes and answers true, or fills
 // the field with stars and answers false when the number does not fit.
