@@ -70,12 +70,13 @@ TimeOfDay split_time(double value, int32_t d) {
   const double r = kRoundingIncrement[min32(d, 30)];
   double carried_hour = 0.0;
   double carried_minute = 0.0;
-  if (remainder_of(s, kSecondsPerHour) + r >= kSecondsPerHour) {
+  // s is |s1|: not below zero.
+  if (remainder_of_unsigned(s, kSecondsPerHour) + r >= kSecondsPerHour) {
     carried_hour = 1.0;
-    s -= remainder_of(s, kSecondsPerHour);
-  } else if (remainder_of(s, kSecondsPerMinute) + r >= kSecondsPerMinute) {
+    s -= remainder_of_unsigned(s, kSecondsPerHour);
+  } else if (remainder_of_unsigned(s, kSecondsPerMinute) + r >= kSecondsPerMinute) {
     carried_minute = 1.0;
-    s -= remainder_of(s, kSecondsPerMinute);
+    s -= remainder_of_unsigned(s, kSecondsPerMinute);
   }
 
   time.hours = host_hour(s) + day_hours + carried_hour;

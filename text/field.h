@@ -133,6 +133,16 @@ inline double remainder_of(double value, double divisor) {
   return value - cut_toward_zero(quotient) * divisor;
 }
 
+// remainder_of for a value that is not below zero (or a not-a-number): the
+// result is never -0, so nothing is added.
+inline double remainder_of_unsigned(double value, double divisor) {
+  const double quotient = value / divisor;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
+  if (__builtin_expect(n != -2147483647 - 1, 1))
+    return value - static_cast<double>(n) * divisor;
+  return value - cut_toward_zero(quotient) * divisor;
+}
+
 }  // namespace kv
 
 #endif
