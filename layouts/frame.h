@@ -175,9 +175,11 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
   uint8_t* const field = frame.field;
   const uint8_t* text = layout.text();
   if (length <= w && w <= kTextPad) {
-    int32_t end = length;
-    while (end > 0 && text[end - 1] == kBlank) --end;
-    copy_field(field, text + end - w, w);
+    // The byte before the text is a blank of the pad (and when length is 0
+    // there is no text): one test for the usual last byte, not a blank.
+    const uint8_t* end = text + length;
+    while (end[-1] == kBlank && end > text) --end;
+    copy_field(field, end - w, w);
     return kStatusOk;
   }
   place_in_field(text, length, field, w);
