@@ -174,14 +174,6 @@ std::string check_services(const uint8_t* data, size_t size) {
   double* doubles[] = {&a.date_part, &a.year, &a.day, &a.datetime_date,
                        &a.time_part, &a.hour, &a.minute, &a.second};
   for (size_t i = 0; i < 8; ++i) *doubles[i] = read<double>(data, size, 18 + 8 * i);
-  // Finding 2 (docs/robustness.md, open): a minute or second answer of
-  // 2^31 - 2 or more (or an infinity) makes the date-and-time routine's
-  // rounding carry overflow a 32-bit count. Until the routine caps them,
-  // such answers are moved to 0 here, so that the target finds anything
-  // else.
-  for (double* v : {&a.minute, &a.second}) {
-    if (std::fabs(*v) >= 2147483646.0) *v = 0.0;
-  }
   a.month = 1 + read<uint8_t>(data, size, 82) % 12;
   const uint8_t split = read<uint8_t>(data, size, 83);
   a.split_answer = split % 2 == 0 ? 0 : split;

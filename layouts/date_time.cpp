@@ -20,7 +20,29 @@ const double kPowersOfTen[kMaxPower + 1] = {
     1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31,
 };
 
+// The rounding increment for d decimals, at index min(d, 30): half a unit
+// of the last decimal and a little more, 5 / 10^(d + 1) + 0.00000001, as
+// the division gives it (the compiler's double arithmetic is the same).
+#define KV_INCREMENT(k) (5.0 / 1e##k + 0.00000001)
+const double kRoundingIncrement[31] = {
+    KV_INCREMENT(1),  KV_INCREMENT(2),  KV_INCREMENT(3),  KV_INCREMENT(4),  KV_INCREMENT(5),
+    KV_INCREMENT(6),  KV_INCREMENT(7),  KV_INCREMENT(8),  KV_INCREMENT(9),  KV_INCREMENT(10),
+    KV_INCREMENT(11), KV_INCREMENT(12), KV_INCREMENT(13), KV_INCREMENT(14), KV_INCREMENT(15),
+    KV_INCREMENT(16), KV_INCREMENT(17), KV_INCREMENT(18), KV_INCREMENT(19), KV_INCREMENT(20),
+    KV_INCREMENT(21), KV_INCREMENT(22), KV_INCREMENT(23), KV_INCREMENT(24), KV_INCREMENT(25),
+    KV_INCREMENT(26), KV_INCREMENT(27), KV_INCREMENT(28), KV_INCREMENT(29), KV_INCREMENT(30),
+    KV_INCREMENT(31),
+};
+#undef KV_INCREMENT
+
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// Cut toward zero to 32 bits with room for one more: at most 2^31 - 2.
+constexpr int32_t kLargestCount = 2147483646;
+int32_t cut_to_count(double value) {
+  const int32_t n = cut_to_int(value);
+  return n < kLargestCount ? n : kLargestCount;
+}
 
 struct TimeOfDay {
   bool negative;
@@ -45,22 +67,29 @@ TimeOfDay split_time(double value, int32_t d) {
   }
 
   // Half a unit of the last decimal, and a little more.
-  const double r = 5.0 / kPowersOfTen[min32(d, 30) + 1] + 0.00000001;
+  const double r = kRoundingIncrement[min32(d, 30)];
   double carried_hour = 0.0;
   double carried_minute = 0.0;
-  if (remainder_of(s, kSecondsPerHour) + r >= kSecondsPerHour) {
+  // s is |s1|: not below zero.
+  if (remainder_of_unsigned(s, kSecondsPerHour) + r >= kSecondsPerHour) {
     carried_hour = 1.0;
-    s -= remainder_of(s, kSecondsPerHour);
-  } else if (remainder_of(s, kSecondsPerMinute) + r >= kSecondsPerMinute) {
+    s -= remainder_of_unsigned(s, kSecondsPerHour);
+  } else if (remainder_of_unsigned(s, kSecondsPerMinute) + r >= kSecondsPerMinute) {
     carried_minute = 1.0;
-    s -= remainder_of(s, kSecondsPerMinute);
+    s -= remainder_of_unsigned(s, kSecondsPerMinute);
   }
 
   time.hours = host_hour(s) + day_hours + carried_hour;
   if (time.hours > kLargestHour) return time;
-  time.minutes = cut_to_int(host_minute(s) + carried_minute);
+  // The carry below adds one to the minutes and to the whole seconds. The
+  // host answers both below 60; one that answers 2^31 - 1 or more (or an
+  // infinity) has them capped at 2^31 - 2 first, so that the additions
+  // stay inside 32 bits. Such minutes do not fit their two places (stars);
+  // the seconds go to the host's number writer as the capped count plus
+  // the rest (or its rounding).
+  time.minutes = cut_to_count(host_minute(s) + carried_minute);
   const double seconds = host_second(s);
-  int32_t whole = cut_to_int(seconds);
+  int32_t whole = cut_to_count(seconds);
   double fraction = seconds - whole;
   bool grew = false;
   if (d == 0) {
@@ -86,37 +115,52 @@ TimeOfDay split_time(double value, int32_t d) {
   return time;
 }
 
-// Writes the time text for a time area of t bytes; answers its length, or -1
-// when the hours do not fit the area. Every byte inside the length is
-// written here or, for the seconds, blanked and handed to the host.
-int32_t compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* text) {
+// Writes the time text into the time area of t bytes, right-aligned behind
+// blanks (it is never longer than t), the first byte made "0" when it is a
+// blank; or t stars when the hours do not fit the area. The text is
+// composed in place: its length is known once the hours are.
+void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
+  uint8_t hours[12];
   int32_t e = 0;
-  if (time.negative) text[e++] = '-';
-  e += put_hours(time.hours, text + e);
-  if (t < e) return -1;
-  if (t < e + 3) return e;
-
-  text[e] = ':';
-  put_minutes(time.minutes, text + e + 1);
-  if (t < e + 6) return e + 3;
-
-  text[e + 3] = ':';
-  int32_t dd = t - (e + 4) - 3;
-  dd = dd > 0 ? min32(dd, d) : 0;
-  double seconds = time.seconds;
-  FormatRequest request = {};
-  request.width = dd + 2 + (dd > 0 ? 1 : 0);
-  request.decimals = dd;
-  request.value = &seconds;
-  request.host_word_1 = 8;
-  request.output = text + e + 4;
-  request.output_size = 40 - (e + 4);
-  request.host_word_3 = reinterpret_cast<uintptr_t>(
-      g_host->main_task ? g_host->main_task->service_record : nullptr);
-  fill_blanks(request.output, request.width);
-  host_format_number(&request);
-  if (text[e + 4] == kBlank) text[e + 4] = '0';
-  return e + 4 + request.width;
+  if (time.negative) hours[e++] = '-';
+  e += put_hours(time.hours, hours + e);
+  if (t < e) {
+    fill_bytes(area, t, '*');
+    return;
+  }
+  int32_t length = e;
+  int32_t dd = 0;
+  if (t >= e + 6) {
+    dd = t - (e + 4) - 3;
+    dd = dd > 0 ? min32(dd, d) : 0;
+    length = e + 4 + dd + 2 + (dd > 0 ? 1 : 0);
+  } else if (t >= e + 3) {
+    length = e + 3;
+  }
+  uint8_t* const text = area + (t - length);
+  fill_blanks(area, t - length);
+  copy_bytes(text, hours, e);
+  if (length > e) {
+    text[e] = ':';
+    put_minutes(time.minutes, text + e + 1);
+  }
+  if (length > e + 3) {
+    text[e + 3] = ':';
+    double seconds = time.seconds;
+    FormatRequest request = {};
+    request.width = dd + 2 + (dd > 0 ? 1 : 0);
+    request.decimals = dd;
+    request.value = &seconds;
+    request.host_word_1 = 8;
+    request.output = text + e + 4;
+    request.output_size = 40 - (e + 4);
+    request.host_word_3 = reinterpret_cast<uintptr_t>(
+        g_host->main_task ? g_host->main_task->service_record : nullptr);
+    fill_blanks(request.output, request.width);
+    host_format_number(&request);
+    if (text[e + 4] == kBlank) text[e + 4] = '0';
+  }
+  if (area[0] == kBlank) area[0] = '0';
 }
 
 // The date part's routine, as date_part_routine names it.
@@ -150,19 +194,11 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
 
   const int32_t t = time_area_width(w, q, abbrev_length, &d);
   if (t > 0) {
-    uint8_t* area = local + q;
     const TimeOfDay time = split_time(in.date.value, d);
-    uint8_t text[kLocalTextSize];
-    const int32_t length = time.hours > kLargestHour ? -1 : compose_time(time, t, d, text);
-    if (length < 0) {
-      fill_bytes(area, t, '*');
-    } else {
-      // Right-aligned behind blanks, or its first t bytes.
-      const int32_t kept = length < t ? length : t;
-      fill_blanks(area, t - kept);
-      copy_bytes(area + t - kept, text, kept);
-      if (area[0] == kBlank) area[0] = '0';
-    }
+    if (time.hours > kLargestHour)
+      fill_bytes(local + q, t, '*');
+    else
+      compose_time(time, t, d, local + q);
   }
   return q + t;
 }

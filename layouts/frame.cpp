@@ -33,7 +33,9 @@ uint32_t frame_out_of_range(FormatRequest* request, int32_t width) {
   return kStatusOutOfRange;
 }
 
-uint32_t frame_split_failed(FormatRequest* request, int32_t width, double value) {
+uint32_t frame_split_failed(FormatRequest* request) {
+  const int32_t width = request->result_length;
+  const double value = *request->value;
   fill_bytes(request->output, width, kBlank);
   *request->value = g_host->constants->missing_value;
   host_format_missing(request);

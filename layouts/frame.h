@@ -32,7 +32,10 @@ struct Frame {
 uint32_t frame_not_served(FormatRequest* request);
 uint32_t frame_missing(FormatRequest* request, int32_t width);
 uint32_t frame_out_of_range(FormatRequest* request, int32_t width);
-uint32_t frame_split_failed(FormatRequest* request, int32_t width, double value);
+// The split failed: the value at that moment is kept, the missing-value
+// constant handed to host_format_missing in its place, and the value put
+// back.
+uint32_t frame_split_failed(FormatRequest* request);
 
 inline bool is_missing(double value) {
   uint64_t bits;
@@ -52,63 +55,111 @@ inline bool is_missing(double value) {
 // its text elsewhere and frame_finish writes every byte of the field once.
 __attribute__((always_inline)) inline bool frame_open(FormatRequest* request, unsigned options,
                                                       Frame* frame, uint32_t* status) {
-  if (!g_host) {
+  // g_host is set only by mcn_main: read once, it stays in a register
+  // across the host calls instead of being loaded again after each.
+  HostContext* const host = g_host;
+  if (!host) {
     *status = frame_not_served(request);
     return false;
   }
   const WorkArea* area = nullptr;
   if (options & kReadsWorkArea) {
-    area = current_work_area();
+    area = current_work_area(host);
     if (!area) {
       *status = frame_not_served(request);
       return false;
     }
   } else {
-    host_current_task();  // asked as by every routine; the answer is not needed
+    host_current_task(host);  // asked as by every routine; the answer is not needed
   }
   const int32_t width = request->width > 0 ? request->width : 0;
   request->result_length = width;
 
   const double value = *request->value;
-  if (is_missing(value)) {
-    *status = frame_missing(request, width);
-    return false;
-  }
   double day_count = value;
-  if (options & kCountsSeconds) day_count = host_datetime_date(value);
-  if (day_count < kFirstDay || day_count > kLastDay) {
-    *status = frame_out_of_range(request, width);
-    return false;
-  }
-  frame->field = request->output;
-  LayoutInput& in = frame->in;
-  in.area = area;
-  in.mapping = g_host->char_mapping;
-  in.width = width;
-  in.request = request;
-  in.date.value = value;
-  in.date.day_count = day_count;
-  in.date.year = in.date.month = in.date.day = 0.0;
-  in.date.month_number = 0;
-  if (options & kSplitsDate) {
-    // The host writes into locals, so that the frame itself stays in
-    // registers.
-    double year = 0.0, month = 0.0, day = 0.0;
-    const double part = host_date_part(day_count);
-    const int32_t answer = host_date_to_ymd(&year, &month, &day, part);
-    // A month that is not 1 to 12 once cut toward zero (also a not-a-number)
-    // is a split that failed: the month indexes the name table.
-    const int32_t month_number = cut_to_int_or_min(month);
-    if (answer != 0 || static_cast<uint32_t>(month_number) - 1u > 11u) {
-      *status = frame_split_failed(request, width, value);
+  if (options & kCountsSeconds) {
+    // The missing value first: it is not handed to host_datetime_date.
+    if (is_missing(value)) {
+      *status = frame_missing(request, width);
       return false;
     }
-    in.date.year = year;
-    in.date.month = month;
-    in.date.day = day;
+    day_count = host_datetime_date(host, value);
+    if (day_count < kFirstDay || day_count > kLastDay) {
+      *status = frame_out_of_range(request, width);
+      return false;
+    }
+  } else if (!(value >= kFirstDay && value <= kLastDay)) {
+    // One test for both: a missing value (a not-a-number or an infinity)
+    // is never inside the range, and is told apart only here.
+    *status = is_missing(value) ? frame_missing(request, width)
+                                : frame_out_of_range(request, width);
+    return false;
+  }
+  LayoutInput& in = frame->in;
+  in.area = area;
+  in.request = request;
+  in.date.month_number = 0;
+  in.date.year = in.date.month = in.date.day = 0.0;
+  if (options & kSplitsDate) {
+    // The host writes year, month and day when it answers 0 (and they are
+    // read only then), so they are not set before the call.
+    double ymd[3];
+    const double part = host_date_part(host, day_count);
+    const int32_t answer = host_date_to_ymd(host, &ymd[0], &ymd[1], &ymd[2], part);
+    if (answer != 0) {
+      *status = frame_split_failed(request);
+      return false;
+    }
+    // A month that is not 1 to 12 once cut toward zero (also a not-a-number)
+    // is a split that failed: the month indexes the name table.
+    const int32_t month_number = cut_to_int_or_min(ymd[1]);
+    if (static_cast<uint32_t>(month_number) - 1u > 11u) {
+      *status = frame_split_failed(request);
+      return false;
+    }
+    in.date.year = ymd[0];
+    in.date.month = ymd[1];
+    in.date.day = ymd[2];
     in.date.month_number = month_number;
   }
+  // What follows the host calls is read again rather than kept across them:
+  // fewer registers to save. The value is the caller's, which no host
+  // service is handed; the width is the result length set above.
+  in.date.value = (options & kCountsSeconds) ? value : *request->value;
+  in.date.day_count = (options & kCountsSeconds) ? day_count : in.date.value;
+  in.width = request->result_length;
+  in.mapping = host->char_mapping;
+  frame->field = request->output;
   return true;
+}
+
+// copy_bytes for the field's copy of at most kTextPad bytes: 16-byte steps
+// that may overlap, no loop.
+inline void copy_field(uint8_t* destination, const uint8_t* source, int32_t count) {
+  if (count >= 16) {
+    const int32_t last = count - 16;
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + last));
+    if (count > 32) {
+      const int32_t middle = count > 48 ? 32 : last - 16;
+      __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+      __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + middle));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 16), c);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + middle), e);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + last), b);
+    return;
+  }
+  if (count >= 8) {
+    uint64_t head, tail;
+    __builtin_memcpy(&head, source, 8);
+    __builtin_memcpy(&tail, source + count - 8, 8);
+    __builtin_memcpy(destination, &head, 8);
+    __builtin_memcpy(destination + count - 8, &tail, 8);
+    return;
+  }
+  copy_bytes(destination, source, count);
 }
 
 // The layout's end: writes the field as blanking it, placing the text's
@@ -124,9 +175,11 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
   uint8_t* const field = frame.field;
   const uint8_t* text = layout.text();
   if (length <= w && w <= kTextPad) {
-    int32_t end = length;
-    while (end > 0 && text[end - 1] == kBlank) --end;
-    copy_bytes(field, text + end - w, w);
+    // The byte before the text is a blank of the pad (and when length is 0
+    // there is no text): one test for the usual last byte, not a blank.
+    const uint8_t* end = text + length;
+    while (end[-1] == kBlank && end > text) --end;
+    copy_field(field, end - w, w);
     return kStatusOk;
   }
   place_in_field(text, length, field, w);

@@ -19,7 +19,7 @@ uint32_t KV_CDECL layout_weekday_name(FormatRequest* request);       // 8
 uint32_t KV_CDECL layout_numeric_dmy(FormatRequest* request);        // 9
 
 // The routine table, in the order the language data number the routines.
-extern const LayoutRoutine kLayoutRoutines[kRoutineCount];
+extern __attribute__((visibility("hidden"))) const LayoutRoutine kLayoutRoutines[kRoutineCount];
 
 // Fills the field with stars and answers kStatusNotServed.
 uint32_t KV_CDECL layout_not_served(FormatRequest* request);

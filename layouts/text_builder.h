@@ -4,6 +4,7 @@
 #ifndef KESTRVOL_LAYOUTS_TEXT_BUILDER_H
 #define KESTRVOL_LAYOUTS_TEXT_BUILDER_H
 
+#include "layouts/date_range.h"
 #include "module/work_area.h"
 #include "text/field.h"
 #include "text/number.h"
@@ -69,11 +70,15 @@ inline void copy_name(uint8_t* out, const Name& n, const uint8_t* wide_end) {
 }
 
 // Weekday index of a day count inside the date range: 0 for day 3 (a
-// Monday), counted on the value cut toward zero.
+// Monday), counted on the value cut toward zero, (t - 3) mod 7. Shifted by
+// a multiple of 7 that makes every day of the range count from 0 or more,
+// it is an unsigned remainder with no sign correction.
+constexpr int32_t kWeekdayShift = 7 * ((3 - static_cast<int32_t>(kFirstDay) + 6) / 7) - 3;
+static_assert(static_cast<int32_t>(kFirstDay) + kWeekdayShift >= 0, "weekday shift");
+static_assert(kWeekdayShift % 7 == 4, "weekday shift: (t - 3) mod 7");
 inline int weekday_index(double day_count) {
   const int32_t t = static_cast<int32_t>(day_count);
-  const int32_t k = (t - 3) % 7;
-  return k < 0 ? k + 7 : k;
+  return static_cast<int>(static_cast<uint32_t>(t + kWeekdayShift) % 7u);
 }
 
 // The year cut toward zero, remainder by 100 (sign of the year).

@@ -10,24 +10,29 @@
 
 namespace kv {
 
-// The host task environment of the current task. Inline: every layout call
+// The host task environment of the current task, found through the host
+// context host (g_host, read once by the caller). Inline: every layout call
 // starts here.
-inline HostTaskEnvironment* current_environment() {
-  if (!g_host) return nullptr;
-  HostTask* task = host_current_task();
+inline HostTaskEnvironment* current_environment(HostContext* host) {
+  HostTask* task = host_current_task(host);
   if (!task)
-    task = g_host->current_task_holder ? *g_host->current_task_holder
-           : g_host->main_task         ? g_host->main_task->main_stand_in
-                                       : nullptr;
-  if (task == reinterpret_cast<HostTask*>(1)) task = g_host->main_task;
+    task = host->current_task_holder ? *host->current_task_holder
+           : host->main_task         ? host->main_task->main_stand_in
+                                     : nullptr;
+  if (task == reinterpret_cast<HostTask*>(1)) task = host->main_task;
   if (!task || !task->link) return nullptr;
   return task->link->environment;
 }
 
+inline HostTaskEnvironment* current_environment() {
+  if (!g_host) return nullptr;
+  return current_environment(g_host);
+}
+
 // The WorkArea of the current task environment, or null when no handler call
 // has created it there.
-inline WorkArea* current_work_area() {
-  HostTaskEnvironment* environment = current_environment();
+inline WorkArea* current_work_area(HostContext* host) {
+  HostTaskEnvironment* environment = current_environment(host);
   if (!environment || !environment->module_slot) return nullptr;
   return static_cast<WorkArea*>(environment->module_slot->words[kWorkAreaWord]);
 }

@@ -37,5 +37,6 @@ void run_inputs(const char* target, Check check) {
 TEST(FuzzRegression, LanguageData) { run_inputs("language", kvfuzz::check_language); }
 TEST(FuzzRegression, Requests) { run_inputs("request", kvfuzz::check_request); }
 TEST(FuzzRegression, Parsers) { run_inputs("parsers", kvfuzz::check_parsers); }
+TEST(FuzzRegression, Services) { run_inputs("services", kvfuzz::check_services); }
 
 }  // namespace

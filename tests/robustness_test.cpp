@@ -616,4 +616,97 @@ TEST_F(RobustnessTest, ExtremeDecimalsStayInsideTheDateAndTimeField) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// Hostile time answers to the date and time
+// ---------------------------------------------------------------------------
+// A host whose minute or second service answers outside its promise (below
+// 60): the date and time caps minutes and whole seconds at 2^31 - 2 before
+// the carry of a rounded-up second, so no 32-bit count overflows; the date
+// stays, minutes that do not fit show stars, and the seconds are what the
+// host's number writer makes of the capped count and its rest.
+struct TimeAnswer {
+  const char* name;
+  double minute;  // the answers; not-a-number: the host's own
+  double second;
+  int32_t decimals;
+  const char* field;  // width 30; null: the host's text for an infinity
+};
+
+double g_minute_answer = 0.0, g_second_answer = 0.0;
+kv::HostDoubleFn g_host_minute = nullptr, g_host_second = nullptr;
+
+double KV_CDECL minute_answer(double s) {
+  return g_minute_answer == g_minute_answer ? g_minute_answer : g_host_minute(s);
+}
+double KV_CDECL second_answer(double s) {
+  return g_second_answer == g_second_answer ? g_second_answer : g_host_second(s);
+}
+
+const double kOwn = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+const TimeAnswer kTimeAnswers[] = {
+    {"second 2^31 - 1", kOwn, 2147483647.0, 0, "            4.ha0616. 08:30:**"},
+    {"second 2^31 - 1, decimals", kOwn, 2147483647.0, 2, "         4.ha0616. 08:30:*****"},
+    {"second 2^31 - 2 and a half", kOwn, 2147483646.5, 0, "            4.ha0616. 08:30:**"},
+    {"second 2^31", kOwn, 2147483648.0, 0, "            4.ha0616. 08:30:**"},
+    {"second 2^31, decimals", kOwn, 2147483648.0, 3, "        4.ha0616. 08:30:******"},
+    {"second 1e300", kOwn, 1e300, 0, "            4.ha0616. 08:30:**"},
+    {"second infinity", kOwn, kInf, 0, "            4.ha0616. 08:30:**"},
+    // The host's own text for an infinity: only the date and minutes are
+    // the module's.
+    {"second infinity, decimals", kOwn, kInf, 2, nullptr},
+    {"second minus infinity", kOwn, -kInf, 0, "            4.ha0616. 08:30:**"},
+    {"second -2^31", kOwn, -2147483648.0, 0, "            4.ha0616. 08:30:**"},
+    {"minute 2^31 - 1, second rounds up", 2147483647.0, 59.6, 0, "            4.ha0616. 08:**:00"},
+    {"minute 2^31, second rounds up", 2147483648.0, 59.6, 0, "            4.ha0616. 08:**:00"},
+    {"minute infinity, second rounds up", kInf, 59.9999, 2, "         4.ha0616. 08:**:00.00"},
+    {"minute and second infinity", kInf, kInf, 0, "            4.ha0616. 08:**:**"},
+};
+
+void answer_time(kvhost::Host& host) {
+  kv::ServiceEntry& minute =
+      host.context()->vector_table[kv::kHostMinute.vector][kv::kHostMinute.slot];
+  kv::ServiceEntry& second =
+      host.context()->vector_table[kv::kHostSecond.vector][kv::kHostSecond.slot];
+  g_host_minute = reinterpret_cast<kv::HostDoubleFn>(minute);
+  g_host_second = reinterpret_cast<kv::HostDoubleFn>(second);
+  minute = reinterpret_cast<kv::ServiceEntry>(&minute_answer);
+  second = reinterpret_cast<kv::ServiceEntry>(&second_answer);
+}
+
+TEST_F(RobustnessTest, HugeMinuteOrSecondAnswersStayInsideTheTimeArea) {
+  kvhost::Host host;
+  make_host(host);
+  answer_time(host);
+  kv::RoutineList* list = start(host);
+  ASSERT_NE(list, nullptr);
+  kv::LayoutRoutine date_time = list->routines[1 + kv::kHundfdt];
+  const double value = 16238.0 * 86400 + 30605.25;  // 08:30:05.25
+  g_minute_answer = g_second_answer = kOwn;
+  const Call plain = call(date_time, 30, value, 0);
+  ASSERT_EQ(plain.status, kOk);
+  for (const TimeAnswer& row : kTimeAnswers) {
+    SCOPED_TRACE(row.name);
+    g_minute_answer = row.minute;
+    g_second_answer = row.second;
+    for (int32_t w = 1; w <= 45; ++w) {
+      const Call c = call(date_time, w, value, row.decimals);
+      ASSERT_EQ(c.fault, "") << "width " << w << " " << c;
+      ASSERT_EQ(c.status, kOk) << "width " << w << " " << c;
+      ASSERT_EQ(c.result_length, w);
+    }
+    const Call c = call(date_time, 30, value, row.decimals);
+    if (row.field)
+      EXPECT_EQ(c.field, row.field);
+    else
+      EXPECT_EQ(c.field.substr(0, 24), "         4.ha0616. 08:30");
+  }
+  g_minute_answer = g_second_answer = kOwn;
+  // The host's own answers again: the plain time.
+  EXPECT_EQ(call(date_time, 30, value, 0), plain);
+  EXPECT_EQ(plain.field, "            4.ha0616. 08:30:05");
+}
+
 }  // namespace

@@ -20,6 +20,12 @@ int digit_count(uint32_t n) {
 
 }  // namespace
 
+int32_t cut_to_int_saturated(double value) {
+  if (value > -2147483648.0 && value < 2147483647.0) return static_cast<int32_t>(value);
+  if (value != value) return 0;
+  return value > 0.0 ? 2147483647 : -2147483647 - 1;
+}
+
 void fill_bytes(uint8_t* field, int32_t length, uint8_t byte) {
   for (int32_t i = 0; i < length; ++i) field[i] = byte;
 }

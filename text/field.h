@@ -11,8 +11,12 @@ namespace kv {
 
 constexpr uint8_t kBlank = ' ';
 
+// The module's own data, declared hidden so that code reaches it directly
+// rather than through the global offset table.
+#define KV_INTERNAL __attribute__((visibility("hidden")))
+
 // "00" "01" ... "99": two digits per step.
-extern const char kDigitPairs[201];
+extern KV_INTERNAL const char kDigitPairs[201];
 
 // Writes value right-aligned into width bytes and answers true, or fills
 // the field with stars and answers false when the number does not fit.
@@ -90,11 +94,15 @@ inline void copy_bytes(uint8_t* destination, const uint8_t* source, int32_t coun
 
 // Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
 // saturate and a not-a-number gives 0; every caller passes values well
-// inside the range, so this only keeps the conversion defined.
+// inside the range, so this only keeps the conversion defined. One
+// conversion and a compare: the conversion answers -2^31 for every value it
+// cannot represent, and only that answer takes the slow path.
+int32_t cut_to_int_saturated(double value);
+
 inline int32_t cut_to_int(double value) {
-  if (value > -2147483648.0 && value < 2147483647.0) return static_cast<int32_t>(value);
-  if (value != value) return 0;
-  return value > 0.0 ? 2147483647 : -2147483647 - 1;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(value));
+  if (__builtin_expect(n != -2147483647 - 1, 1)) return n;
+  return cut_to_int_saturated(value);
 }
 
 // Cut toward zero to a signed 32-bit integer in one instruction: a
@@ -113,9 +121,26 @@ inline double cut_toward_zero(double value) {
   return __builtin_copysign(whole, value);
 }
 
-// Remainder of a truncated division: the sign of the value.
+// Remainder of a truncated division: the sign of the value. Where the
+// quotient fits 32 bits it is cut by one exact conversion to an integer and
+// back; the result is the same as through cut_toward_zero, and the added
+// +0.0 gives a value of -0 the +0 that path gives it.
 inline double remainder_of(double value, double divisor) {
-  return value - cut_toward_zero(value / divisor) * divisor;
+  const double quotient = value / divisor;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
+  if (__builtin_expect(n != -2147483647 - 1, 1))
+    return (value - static_cast<double>(n) * divisor) + 0.0;
+  return value - cut_toward_zero(quotient) * divisor;
+}
+
+// remainder_of for a value that is not below zero (or a not-a-number): the
+// result is never -0, so nothing is added.
+inline double remainder_of_unsigned(double value, double divisor) {
+  const double quotient = value / divisor;
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
+  if (__builtin_expect(n != -2147483647 - 1, 1))
+    return value - static_cast<double>(n) * divisor;
+  return value - cut_toward_zero(quotient) * divisor;
 }
 
 }  // namespace kv

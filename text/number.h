@@ -79,6 +79,17 @@ int32_t number_into(uint8_t* start, int32_t capacity, int32_t length, double val
 // 2 places (below 10) or 10 places and moved left. Answers the bytes used
 // (at most 10).
 inline int32_t put_hours(double hours, uint8_t* out) {
+  if (hours >= 0.0 && hours < 100.0) {  // the usual hours: one digit pair
+    const int32_t n = static_cast<int32_t>(hours);
+    const char* pair = kDigitPairs + 2 * n;
+    if (n < 10) {
+      out[0] = static_cast<uint8_t>(pair[1]);
+      return 1;
+    }
+    out[0] = static_cast<uint8_t>(pair[0]);
+    out[1] = static_cast<uint8_t>(pair[1]);
+    return 2;
+  }
   if (hours >= 0.0) {
     uint32_t n = static_cast<uint32_t>(cut_to_int(hours));
     uint8_t digits[10];
