@@ -8,6 +8,11 @@
 
 namespace kv {
 
+// The languages the handler loads: its own, and the fallback when the host
+// has no language of that number or it fails to load.
+constexpr int32_t kOwnLanguage = 13;
+constexpr int32_t kFallbackLanguage = 0;
+
 constexpr int32_t kFirstMessage = 39;
 constexpr int32_t kMessagesPerLanguage = 17;
 // Within a language's messages.
