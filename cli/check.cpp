@@ -206,9 +206,9 @@ class LanguageCheck {
 
   void run() {
     if (language_ != kv::kOwnLanguage && language_ != kv::kFallbackLanguage) {
-      out_->push_back(prefix() + " (messages " + std::to_string(base_) + " to " +
+      out_->push_back(prefix() + ", messages " + std::to_string(base_) + " to " +
                       std::to_string(base_ + kPerLanguage - 1) +
-                      "): never loaded: the module asks for language " +
+                      ": never loaded: the module asks for language " +
                       std::to_string(kv::kOwnLanguage) + " and, when the host has none, for " +
                       "language " + std::to_string(kv::kFallbackLanguage) +
                       "; number the messages from " +
@@ -762,7 +762,7 @@ void blank_edge_causes(const std::string& file, int language, const kvhost::Mess
     cause.language = language;
     cause.text = file + ": language " + std::to_string(language) + ", message " +
                  std::to_string(number) + ": the line " + where +
-                 ": the blank separates an empty name, and every later name moves one entry on";
+                 ", which makes an empty name that moves every later name one entry on";
     cause.repair = [number, first, last](const kvhost::MessageTable& table) {
       kvhost::MessageTable repaired = table;
       repaired[number] = table.at(number).substr(first, last - first + 1);

@@ -89,8 +89,29 @@ constexpr int kFallbackLanguage = kv::kFallbackLanguage;
 const char kEnglishLocale[] = "en_US";
 // HUNDFDT's decimals: smallest, largest, default.
 constexpr int kDecimals[3] = {0, 6, 0};
-// A month abbreviation is shortened at most this often.
-constexpr int kMostShortenings = 8;
+// Rounds of shortening month abbreviations, at most.
+constexpr int kMostRounds = 32;
+
+// Names the name messages cannot hold: empty, or holding a blank (which
+// separates names there). Said in UTF-8, before the code page.
+void check_locale_names(const LocaleNames& names, const std::string& locale) {
+  const auto check = [&](const std::u32string& name, const char* what, int number) {
+    const std::string which = "locale " + locale + ": " + what + " " + std::to_string(number);
+    if (name.empty()) throw FileError(which + " is empty: the language data need every name");
+    if (name.find(U' ') != std::u32string::npos)
+      throw FileError(which + " \"" + to_utf8(name) +
+                      "\" holds a blank, which the name messages put between names: the "
+                      "language data cannot hold it");
+  };
+  for (int i = 0; i < 12; ++i) {
+    check(names.months[i], "month name", i + 1);
+    check(names.month_abbrevs[i], "month abbreviation", i + 1);
+  }
+  for (int i = 0; i < 7; ++i) {
+    check(names.weekdays[i], "weekday name", i + 1);
+    check(names.weekday_abbrevs[i], "weekday abbreviation", i + 1);
+  }
+}
 
 bool file_exists(const std::string& path) {
   struct stat info;
@@ -129,6 +150,7 @@ void placeholder_rows(LanguageData* l) {
 // A language's data from a locale's names, its rows computed on the module.
 LanguageData language_data(LocaleNames names, const std::string& locale, int language,
                            const std::string& title, const CodePage& code_page, Session& session) {
+  check_locale_names(names, locale);
   for (int round = 0;; ++round) {
     LanguageData l;
     l.language = language;
@@ -137,9 +159,7 @@ LanguageData language_data(LocaleNames names, const std::string& locale, int lan
     try {
       check_language_names(l);
     } catch (const MessagesWriterError& e) {
-      throw FileError("locale " + locale + ", " + e.what() +
-                      ": the language data cannot hold it (the name messages separate names by "
-                      "blanks)");
+      throw FileError("locale " + locale + ", " + e.what());
     }
     placeholder_rows(&l);
     // The data loaded as the module's language 0, as check loads them.
@@ -151,21 +171,24 @@ LanguageData language_data(LocaleNames names, const std::string& locale, int lan
     if (!kvhost::parse_messages(text, "(init)", &table, &error)) throw FileError(error);
     session.load(std::move(table));
     SuggestedRows rows = suggest_rows(session.area(), session.host().context()->char_mapping);
-    bool shortened = false;
+    // Every abbreviation a fixed width cuts loses one letter, then the
+    // names are measured again.
+    bool shortened = false, done[12] = {};
     for (const WidthProblem& p : rows.problems) {
       const std::string where = std::string(kvhost::format_name(p.format)) +
                                 (p.width > 0 ? " at width " + std::to_string(p.width) : "");
       if (p.month == 0) throw FileError("locale " + locale + ": " + where + ": " + p.what);
+      if (done[p.month - 1]) continue;
       std::u32string& abbreviation = names.month_abbrevs[p.month - 1];
       const std::u32string shorter = shorten_abbreviation(abbreviation);
-      if (shorter == abbreviation || round >= kMostShortenings) {
+      if (shorter == abbreviation || round >= kMostRounds) {
         throw FileError("locale " + locale + ": month abbreviation " + std::to_string(p.month) +
                         " \"" + to_utf8(end_abbreviation(abbreviation)) + "\" does not fit " +
-                        where + ", a width the module fixes (" + p.what + ")");
+                        where + " (" + p.what + "), and the module fixes that format's smallest "
+                        "width");
       }
       abbreviation = shorter;
-      shortened = true;
-      break;  // one letter at a time, then measure again
+      done[p.month - 1] = shortened = true;
     }
     if (shortened) continue;
     for (int r = 0; r < kv::kParameterRows; ++r) l.rows[r] = rows.rows[r];
