@@ -54,6 +54,22 @@ commands=(
   "check data/languages.msg"
   "check tests/data/broken.msg"
   "check tests/data/broken.msg --double-byte --raw"
+  "check tests/data/check_utf8.msg"
+  "check tests/data/check_bom.msg"
+  "check tests/data/check_blank_edge.msg"
+  "check tests/data/check_wrap.msg"
+  "check tests/data/check_capitals.msg"
+  "check --suggest data/languages.msg"
+  "check --suggest tests/data/broken.msg"
+  "init --locale hu_HU"
+  "init --locale de_DE"
+  "init --locale fr_FR --encoding CP1252"
+  "init --locale en_US"
+  "init --locale fi_FI"
+  "init --locale xx_XX"
+  "init --locale ga_IE"
+  "init --locale hu_HU --encoding ISO-8859-1"
+  "init --locale tb_TB --locales tests/data/locales"
   "batch|$work/requests.txt"
   "batch --highest-language 12|$work/requests.txt"
   "batch --messages tests/data/broken.msg --highest-language 0|$work/requests.txt"
@@ -66,6 +82,7 @@ commands=(
   "catalogue --help"
   "check --help"
   "batch --help"
+  "init --help"
 )
 
 passed=0
@@ -124,6 +141,9 @@ error_paths=(
   "catalogue --help to a full disk|-|catalogue --help|-|full"
   "check --help to a full disk|-|check --help|-|full"
   "batch --help to a full disk|-|batch --help|-|full"
+  "init to a full disk|-|init --locale hu_HU|-|full"
+  "init --help to a full disk|-|init --help|-|full"
+  "init to a folder that does not exist|-|init --locale hu_HU --output $work/none/x.msg|-|file"
 )
 
 # run_tool WHICH OUTPUT ENV STDIN ARGS...: one build's run; its output,
@@ -166,6 +186,25 @@ for entry in "${error_paths[@]}"; do
     diff "$work/n.err" "$work/w.err" | head -n 4
   fi
 done
+
+# init --output: the file each build writes (through its temporary file and
+# the rename), byte for byte, over a file that is there already.
+echo old > "$work/n_init.msg"
+echo old > "$work/w_init.msg"
+"$native" init --locale de_DE --output "$work/n_init.msg" > /dev/null 2>&1
+n_status=$?
+env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" init --locale de_DE --output "$work/w_init.msg" \
+  > /dev/null 2>&1
+w_status=$?
+if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && cmp -s "$work/n_init.msg" "$work/w_init.msg" &&
+   [ ! -e "$work/w_init.msg.partial" ]; then
+  passed=$((passed + 1))
+  echo "ok: init --output (exit 0, $(wc -l < "$work/n_init.msg") lines)"
+else
+  failed=$((failed + 1))
+  echo "FAIL: init --output: exit $n_status and $w_status"
+  diff "$work/n_init.msg" "$work/w_init.msg" | head -n 6
+fi
 
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]
