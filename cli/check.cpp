@@ -845,6 +845,8 @@ void wrapped_number_causes(const std::string& file, int language, const kvhost::
 }
 
 const char kByteOrderMark[] = "\xef\xbb\xbf";
+// Causes whose repair is checked; the findings of later ones are not folded.
+constexpr int kMostRepairs = 16;
 
 // The file as the host reads it; a file that begins with a UTF-8 byte-order
 // mark, which the host's reader refuses, is read without it and the mark
@@ -1015,8 +1017,10 @@ int run_check(int argc, char** argv) {
   // first such cause, in order).
   std::map<int, std::vector<bool>> claimed;
   for (const auto& language : findings) claimed[language.first].assign(language.second.size(), false);
+  int repairs = 0;
   for (RootCause& cause : causes) {
-    if (!cause.repair) continue;
+    // Each repair checks the data again: a bounded number of them.
+    if (!cause.repair || ++repairs > kMostRepairs) continue;
     std::set<int> which = languages;
     if (cause.language >= 0) which = {cause.language};
     const std::map<int, std::vector<std::string>> after = check.lint(cause.repair(all), which);
