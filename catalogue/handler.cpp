@@ -3,6 +3,7 @@
 // routine list (type 2).
 #include "catalogue/handler.h"
 
+#include "catalogue/fixed_widths.h"
 #include "catalogue/formats.h"
 #include "catalogue/loader.h"
 #include "layouts/layouts.h"
@@ -61,14 +62,14 @@ void fill_descriptors(WorkArea* area) {
     d.max_width = row[3];
     d.default_width = row[5];
     if (k == kHundfde) {
-      d.min_width = 12;
-      d.max_width = 14;
-      d.default_width = 12;
+      d.min_width = kHundfdeMinWidth;
+      d.max_width = kHundfdeMaxWidth;
+      d.default_width = kHundfdeDefaultWidth;
     } else if (k == kHundfmy) {
-      d.min_width = 9;
-      d.default_width = 9;
+      d.min_width = kHundfmyMinWidth;
+      d.default_width = kHundfmyDefaultWidth;
     } else if (k == kHundfdt) {
-      d.min_width = 12;
+      d.min_width = kHundfdtMinWidth;
       d.min_decimals = row[2];
       d.max_decimals = row[4];
       d.default_decimals = row[6];

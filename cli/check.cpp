@@ -18,18 +18,23 @@
 // a width that writes less of the time than the width below it, and widths
 // that drop default decimals.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/formats.h"
 #include "catalogue/loader.h"
+#include "cli/values.h"
 #include "cli/args.h"
+#include "cli/codepage.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
+#include "cli/suggest.h"
 #include "cli/text.h"
 #include "host/calendar.h"
 #include "host/format_names.h"
@@ -40,14 +45,36 @@ namespace kvcli {
 namespace {
 
 const char kHelp[] =
-    "usage: kestrvol check FILE [--highest-language N] [--double-byte]\n"
+    "usage: kestrvol check FILE [--suggest] [--highest-language N] [--double-byte]\n"
     "\n"
     "Lints the language data of a messages file. Every language of the file up\n"
     "to the highest language (default 13) is loaded through the module and its\n"
     "messages are read once more here. Each finding is one line:\n"
+    "  FILE: WHAT                                        (the whole file)\n"
     "  FILE: language L, message N: WHAT\n"
     "  FILE: language L, format NAME[, width W | widths A to B]: WHAT\n"
-    "then a last line sums up. Findings:\n"
+    "then a last line sums up. A finding that others follow from comes first\n"
+    "and counts them (\"..., and N findings that follow from it\"): they are the\n"
+    "findings the data no longer give once that cause is repaired, and are not\n"
+    "listed. Such causes:\n"
+    "  - a file that begins with a UTF-8 byte-order mark, which the host's\n"
+    "    reader refuses (the rest is checked; the finding gives the command that\n"
+    "    converts the file);\n"
+    "  - messages typed in UTF-8 (every message is UTF-8 and some hold\n"
+    "    multi-byte sequences): the module takes each byte for a character; the\n"
+    "    finding gives the iconv command that converts the file to the code page\n"
+    "    of --encoding, and the repair is that conversion;\n"
+    "  - a name message (months, abbreviations, weekdays) that begins or ends\n"
+    "    with a blank, which makes an empty name and moves the later names;\n"
+    "  - a row number over 32767, with the value the module reads (16 bits,\n"
+    "    wrapping; the repair reads 32767).\n"
+    "Other findings:\n"
+    "  - a language other than 13 and 0: the module never loads it (it asks for\n"
+    "    language 13 and falls back to language 0);\n"
+    "  - month abbreviations with capitals after the first letter, when routine\n"
+    "    3 or 4 serves a format: those routines write the bytes after the first\n"
+    "    through the host's mapping table (the table the module reads), routines\n"
+    "    1 and 6 and the date part of HUNDFDT as stored;\n"
     "  - a missing message (the module cannot load the language);\n"
     "  - row numbers cut by a stray byte (neither digit nor blank), missing\n"
     "    numbers, text after the numbers, numbers over 32767 (they wrap);\n"
@@ -79,6 +106,13 @@ const char kHelp[] =
     "default decimals with its time part; the blank before a time the width\n"
     "has no room for is not text, and a field that ends inside the decimals\n"
     "drops decimals rather than cutting the text.\n"
+    "\n"
+    "--suggest prints, instead of the findings, the twelve row messages of each\n"
+    "complete language computed from its names, to paste into the file: the\n"
+    "computation of kestrvol init (see kestrvol init --help), keeping each row's\n"
+    "routine and HUNDFDT's decimals. A width the module fixes that the names do\n"
+    "not fit, or a language with missing messages, is a comment line \"# ...\"\n"
+    "and exit status 1.\n"
     "\n"
     "Exit status: 0 clean, 1 findings, 2 a file that cannot be used (unreadable,\n"
     "not a messages file, or no language data).\n"
@@ -161,13 +195,8 @@ Reread reread_names(const std::string* texts[5]) {
 }
 
 // ---------------------------------------------------------------------------
-// Samples
+// Layouts
 // ---------------------------------------------------------------------------
-struct Sample {
-  int month;    // 1 to 12
-  int weekday;  // index 0 (Monday) to 6
-};
-
 const char* const kWordLayoutNames[kv::kWordDateLayouts] = {
     "no", "month abbreviation", "month name", "short date", "long date"};
 const char* const kWeekLayoutNames[kv::kWeekDateLayouts] = {
@@ -190,39 +219,6 @@ struct Model {
   const kv::WorkArea& area() const { return area_; }
 };
 
-// A real date for a sample: 2010 or later, the latest two-digit day of the
-// month that falls on the sample's weekday.
-int64_t find_sample_day(const Sample& s) {
-  for (int64_t year = 2010;; ++year) {
-    for (int day = 31; day >= 10; --day) {
-      const int64_t count = kvhost::days_from_civil(year, s.month, day);
-      const kvhost::CivilDate back = kvhost::civil_from_days(count);
-      if (back.month != s.month || back.day != day) continue;
-      if (kvhost::weekday_index(count) == s.weekday) return count;
-    }
-  }
-}
-
-int64_t sample_day(const Sample& s) {
-  static int64_t days[13][7];
-  static bool known = false;
-  if (!known) {
-    for (int m = 1; m <= 12; ++m) {
-      for (int k = 0; k < 7; ++k) days[m][k] = find_sample_day(Sample{m, k});
-    }
-    known = true;
-  }
-  return days[s.month][s.weekday];
-}
-
-std::string iso_date(int64_t day) {
-  const kvhost::CivilDate d = kvhost::civil_from_days(day);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month,
-                d.day);
-  return text;
-}
-
 // ---------------------------------------------------------------------------
 // One language
 // ---------------------------------------------------------------------------
@@ -239,6 +235,16 @@ class LanguageCheck {
         out_(out) {}
 
   void run() {
+    if (language_ != kv::kOwnLanguage && language_ != kv::kFallbackLanguage) {
+      out_->push_back(prefix() + ", messages " + std::to_string(base_) + " to " +
+                      std::to_string(base_ + kPerLanguage - 1) +
+                      ": never loaded: the module asks for language " +
+                      std::to_string(kv::kOwnLanguage) + " and, when the host has none, for " +
+                      "language " + std::to_string(kv::kFallbackLanguage) +
+                      "; number the messages from " +
+                      std::to_string(kv::message_number(kv::kOwnLanguage, 0)) + " or " +
+                      std::to_string(kv::message_number(kv::kFallbackLanguage, 0)));
+    }
     bool complete = true;
     for (int i = 0; i < kPerLanguage; ++i) {
       if (!text(i)) {
@@ -259,6 +265,7 @@ class LanguageCheck {
     for (int i = 0; i < kPerLanguage; ++i) own[kFirstMessage + i] = *text(i);
     session_.load(std::move(own));
     const Model model{session_.area(), session_.host().context()->char_mapping};
+    check_capitals(model);
     check_routines(model);
     check_settings(model);
     for (int k = 0; k < kv::kFormatCount; ++k) check_descriptor(k);
@@ -279,7 +286,7 @@ class LanguageCheck {
     out_->push_back(prefix() + ", format " + kvhost::format_name(k) + where + ": " + what);
   }
 
-  // Row numbers, read as the loader reads them but without wrapping.
+  // Row numbers, read as the loader reads them.
   void check_row(int row) {
     const std::string& t = *text(row);
     const int wanted = kv::row_numbers_read(row);
@@ -294,16 +301,9 @@ class LanguageCheck {
         break;
       }
       const size_t start = pos;
-      int64_t value = 0;
-      while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') {
-        if (value < 100000000) value = value * 10 + (t[pos] - '0');
-        ++pos;
-      }
-      if (value > 32767) {
-        const int16_t wrapped = static_cast<int16_t>(static_cast<uint16_t>(value % 65536));
-        at_message(row, "number " + std::to_string(n) + " is " + t.substr(start, pos - start) +
-                            ", over 32767: the module reads it as " + std::to_string(wrapped));
-      }
+      // A number over 32767 is a root cause of its own (wrapped_numbers).
+      while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') ++pos;
+      (void)start;
       ++read;
       if (pos < t.size() && t[pos] != ' ') {
         stray = read < wanted;
@@ -397,6 +397,41 @@ class LanguageCheck {
     }
   }
 
+  // Routines 3 and 4 write the bytes of a month abbreviation after the
+  // first through the host's mapping table, routines 1 and 6 (and the date
+  // part of HUNDFDT) as they stand: a byte the table changes is written two
+  // ways.
+  void check_capitals(const Model& model) {
+    if (!uses(model, kv::kRoutineWordDate) && !uses(model, kv::kRoutineWeekdayWordDate)) return;
+    int first = 0, count = 0;
+    std::string stored, mapped;
+    for (int m = 1; m <= 12; ++m) {
+      const kv::Name name = kv::name_at(&model.area(), kv::kNameMonthAbbrev + m);
+      bool changed = false;
+      std::string as_mapped(reinterpret_cast<const char*>(name.text), static_cast<size_t>(name.length));
+      for (int j = 1; j < name.length; ++j) {
+        const uint8_t b = name.text[j];
+        as_mapped[static_cast<size_t>(j)] = static_cast<char>(model.mapping[b]);
+        changed = changed || model.mapping[b] != b;
+      }
+      if (!changed) continue;
+      if (count++ == 0) {
+        first = m;
+        stored = quoted(converter_, name.text, static_cast<size_t>(name.length));
+        mapped = quoted(converter_, reinterpret_cast<const uint8_t*>(as_mapped.data()),
+                        as_mapped.size());
+      }
+    }
+    if (count == 0) return;
+    at_message(kNameMessage + 1,
+               "month abbreviation " + std::to_string(first) + " " + stored +
+                   (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : "") +
+                   " holds capitals after its first letter: routines 3 and 4 write it " + mapped +
+                   " through the host's mapping table, routines 1 and 6 and the date part of "
+                   "HUNDFDT as it stands; write the letters after the first as routines 3 and 4 "
+                   "do");
+  }
+
   void check_routines(const Model& model) {
     for (int k = 0; k < kv::kFormatCount; ++k) {
       const int r = model.area().parameters[k][0];
@@ -481,48 +516,9 @@ class LanguageCheck {
     }
   }
 
-  // What the width gives for one sample: the text's length, and whether
-  // (and how) it is cut.
-  struct Fit {
-    int length = 0;  // composed length (date and time: of the whole local text)
-    bool cut = false;
-    int date_need = 0;  // date and time: the date part's length when it is cut
-    int date_area = 0;
-    kv::DateTimePlan plan{};  // date and time only
-    int kept_decimals = 0;    // date and time: the decimals the field shows
-  };
-
-  static kv::DateParts sample_date(const Sample& s) {
-    const int64_t day = sample_day(s);
-    const kvhost::CivilDate c = kvhost::civil_from_days(day);
-    return kv::date_parts(static_cast<double>(day), static_cast<double>(c.year), c.month,
-                          c.day);
-  }
-
   Fit fit(const Model& model, int format, int r, int w, const Sample& s) {
-    Fit f;
-    const kv::DateParts date = sample_date(s);
-    if (r != kv::kRoutineDateTime) {
-      f.length = kv::unbounded_length(r, model.area(), model.mapping, date, w);
-      f.cut = f.length > w || (kv::composes_bounded(r) && f.length > kLocalText);
-      return f;
-    }
     const int decimals = std::max<int>(0, session_.descriptor(format).default_decimals);
-    const kv::DateTimePlan p = kv::plan_date_time(model.area(), model.mapping, date, w, decimals);
-    f.plan = p;
-    f.length = p.length;
-    // Without a time the blank before it is not text: losing it cuts nothing.
-    const int text_end = p.time_width > 0 ? p.length : p.time_start - 1;
-    // A field that ends inside the decimals drops them: reported as such,
-    // not as a cut text.
-    const bool seconds_shown = p.time_width >= 8 && w >= p.time_start + 8;
-    f.kept_decimals = seconds_shown ? std::max(0, std::min(p.decimals, w - p.time_start - 9)) : 0;
-    f.cut = p.date_cut || (text_end > w && !seconds_shown);
-    if (p.date_cut) {
-      f.date_need = p.date_length;
-      f.date_area = p.date_width;
-    }
-    return f;
+    return layout_fit(model.area(), model.mapping, r, w, decimals, s);
   }
 
   // The field the module writes for the sample's date at width w.
@@ -674,6 +670,279 @@ class LanguageCheck {
   std::vector<std::string>* out_;
 };
 
+// ---------------------------------------------------------------------------
+// Root causes: a finding that others follow from. Each comes with the repair
+// that removes it; the findings that the repaired data no longer give are
+// folded into it ("and N findings that follow from it").
+// ---------------------------------------------------------------------------
+struct RootCause {
+  int language;  // -1: the whole file
+  std::string text;
+  std::function<kvhost::MessageTable(const kvhost::MessageTable&)> repair;  // empty: none
+  int follows = 0;
+};
+
+std::string hex_bytes(const std::string& bytes) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%s%02x", out.empty() ? "" : " ", c);
+    out += b;
+  }
+  return out;
+}
+
+// The length of a UTF-8 multi-byte sequence at text[i], 0 when none is
+// there (ASCII, or bytes that are not UTF-8).
+size_t utf8_sequence(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  try {
+    decode_utf8(text.substr(i, n), "");
+  } catch (const CodePageError&) {
+    return 0;
+  }
+  return n;
+}
+
+// Language data typed in UTF-8: every message of the languages is UTF-8 and
+// some hold multi-byte sequences. The module takes each byte for a
+// character.
+void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const TextOptions& text,
+                bool byte_order_mark, std::vector<RootCause>* out) {
+  int first = -1, holding = 0;
+  std::string sample;
+  for (const auto& message : all) {
+    if (message.first < kFirstMessage) continue;
+    const std::string& t = message.second;
+    try {
+      decode_utf8(t, "");
+    } catch (const CodePageError&) {
+      return;  // not UTF-8: a single-byte code page
+    }
+    bool holds = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const size_t n = utf8_sequence(t, i);
+      if (n == 0) continue;
+      if (!holds && first < 0) {
+        first = message.first;
+        sample = t.substr(i, n);
+      }
+      holds = true;
+      i += n - 1;
+    }
+    holding += holds ? 1 : 0;
+  }
+  if (first < 0) return;
+  const CodePage* code_page = CodePage::find(text.encoding);
+  const std::string target = code_page ? code_page->name() : text.encoding;
+  RootCause cause;
+  cause.language = -1;
+  cause.text = file + ": the messages are UTF-8 text (message " + std::to_string(first) +
+               " holds \"" + sample + "\" as the bytes " + hex_bytes(sample) + ", " +
+               std::to_string(holding) + (holding == 1 ? " message holds" : " messages hold") +
+               " such sequences): the module takes each byte for a character and routines 3 and "
+               "4 map the bytes after the first; convert the file: " +
+               (byte_order_mark ? "tail -c +4 " + file + " | iconv -f UTF-8 -t " + target
+                                : "iconv -f UTF-8 -t " + target + " " + file) +
+               " > NEW";
+  if (code_page != nullptr) {
+    // Every character must be in the code page for the repair to stand.
+    kvhost::MessageTable converted;
+    try {
+      for (const auto& message : all) {
+        converted[message.first] =
+            message.first < kFirstMessage
+                ? message.second
+                : utf8_to_code_page(message.second, *code_page,
+                                    file + ": message " + std::to_string(message.first));
+      }
+      cause.repair = [converted](const kvhost::MessageTable&) { return converted; };
+    } catch (const CodePageError& e) {
+      cause.text += " (but " + std::string(e.what()) + ": give the code page with --encoding)";
+    }
+  }
+  out->push_back(cause);
+}
+
+// A name message that begins or ends with a blank: the blank separates an
+// empty name, and every later name moves one entry on.
+void blank_edge_causes(const std::string& file, int language, const kvhost::MessageTable& all,
+                       std::vector<RootCause>* out) {
+  for (int m = 0; m < kv::kNameMessages; ++m) {
+    const int number = kv::message_number(language, kNameMessage + m);
+    const auto found = all.find(number);
+    if (found == all.end() || found->second.empty()) continue;
+    const std::string& t = found->second;
+    const bool begins = t.front() == ' ', ends = t.back() == ' ';
+    if (!begins && !ends) continue;
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) continue;  // blanks only: the name counts say it
+    const size_t last = t.find_last_not_of(' ');
+    const std::string first_name = t.substr(first, t.find(' ', first) - first);
+    const size_t last_start = t.rfind(' ', last);
+    const std::string last_name =
+        t.substr(last_start == std::string::npos ? 0 : last_start + 1,
+                 last - (last_start == std::string::npos ? 0 : last_start + 1) + 1);
+    std::string where = begins && ends ? "begins and ends with a blank"
+                        : begins       ? "begins with a blank (before \"" + first_name + "\")"
+                                       : "ends with a blank (after \"" + last_name + "\")";
+    RootCause cause;
+    cause.language = language;
+    cause.text = file + ": language " + std::to_string(language) + ", message " +
+                 std::to_string(number) + ": the line " + where +
+                 ", which makes an empty name that moves every later name one entry on";
+    cause.repair = [number, first, last](const kvhost::MessageTable& table) {
+      kvhost::MessageTable repaired = table;
+      repaired[number] = table.at(number).substr(first, last - first + 1);
+      return repaired;
+    };
+    out->push_back(cause);
+  }
+}
+
+// Row numbers over 32767: the loader reads them in 16 bits, wrapping. The
+// repair reads them as the largest number the module holds.
+void wrapped_number_causes(const std::string& file, int language, const kvhost::MessageTable& all,
+                           std::vector<RootCause>* out) {
+  for (int row = 0; row < kv::kParameterRows; ++row) {
+    const int number = kv::message_number(language, row);
+    const auto found = all.find(number);
+    if (found == all.end()) continue;
+    const std::string& t = found->second;
+    size_t pos = 0;
+    for (int n = 0; n < kv::row_numbers_read(row); ++n) {
+      while (pos < t.size() && t[pos] == ' ') ++pos;
+      const size_t start = pos;
+      uint16_t value = 0;  // the loader's arithmetic
+      bool over = false;
+      int64_t exact = 0;
+      while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') {
+        value = static_cast<uint16_t>(value * 10 + (t[pos] - '0'));
+        exact = exact * 10 + (t[pos] - '0');
+        over = over || exact > 32767;
+        if (exact > 32767) exact = 32768;
+        ++pos;
+      }
+      if (start == pos) break;  // a stray byte or the end: the row findings say it
+      if (over) {
+        RootCause cause;
+        cause.language = language;
+        cause.text = file + ": language " + std::to_string(language) + ", message " +
+                     std::to_string(number) + ": number " + std::to_string(n) + " is " +
+                     t.substr(start, pos - start) + ", over 32767: the module reads it as " +
+                     std::to_string(static_cast<int16_t>(value)) + " (in 16 bits, wrapping)";
+        cause.repair = [number, start, pos](const kvhost::MessageTable& table) {
+          kvhost::MessageTable repaired = table;
+          repaired[number] = table.at(number).substr(0, start) + "32767" + table.at(number).substr(pos);
+          return repaired;
+        };
+        out->push_back(cause);
+      }
+      if (pos < t.size() && t[pos] != ' ') break;
+    }
+  }
+}
+
+const char kByteOrderMark[] = "\xef\xbb\xbf";
+// Causes whose repair is checked; the findings of later ones are not folded.
+constexpr int kMostRepairs = 16;
+
+// The file as the host reads it; a file that begins with a UTF-8 byte-order
+// mark, which the host's reader refuses, is read without it and the mark
+// is a finding.
+kvhost::MessageTable read_checked_file(const std::string& file, const TextOptions& text,
+                                       std::vector<RootCause>* causes, bool* byte_order_mark) {
+  kvhost::MessageTable table;
+  std::string error;
+  *byte_order_mark = false;
+  if (kvhost::load_messages_file(file, &table, &error)) return table;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) throw FileError(error);
+  std::string bytes;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kvhost::kMessagesFileLimit)
+    bytes.append(buffer, n);
+  std::fclose(f);
+  if (bytes.compare(0, 3, kByteOrderMark) != 0 || bytes.size() > kvhost::kMessagesFileLimit)
+    throw FileError(error);
+  std::string rest_error;
+  if (!kvhost::parse_messages(bytes.substr(3), file, &table, &rest_error)) throw FileError(error);
+  *byte_order_mark = true;
+  const CodePage* code_page = CodePage::find(text.encoding);
+  RootCause cause;
+  cause.language = -1;
+  cause.text = file + ": begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader "
+               "takes for text of the first line and refuses the file (" + error +
+               "); convert it without the mark: tail -c +4 " + file + " | iconv -f UTF-8 -t " +
+               (code_page ? code_page->name() : text.encoding) + " > NEW";
+  causes->push_back(cause);
+  return table;
+}
+
+struct CheckRun {
+  const std::string& file;
+  const HostOptions& host_options;
+  const TextConverter& converter;
+  Session& session;
+
+  // The findings of each language, as the data stand.
+  std::map<int, std::vector<std::string>> lint(const kvhost::MessageTable& all,
+                                               const std::set<int>& languages) {
+    std::map<int, std::vector<std::string>> findings;
+    for (int language : languages) {
+      LanguageCheck(file, language, all, session, converter, &findings[language]).run();
+    }
+    return findings;
+  }
+};
+
+// The rows --suggest prints for each language.
+int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
+                      const std::set<int>& languages, Session& session) {
+  std::string out;
+  bool problems = false;
+  for (int language : languages) {
+    out += "# " + file + ", language " + std::to_string(language) +
+           ": rows computed from its names\n";
+    kvhost::MessageTable own;
+    std::string missing;
+    for (int i = 0; i < kPerLanguage; ++i) {
+      const auto found = all.find(kv::message_number(language, i));
+      if (found == all.end()) {
+        missing += (missing.empty() ? "" : ", ") + std::to_string(kv::message_number(language, i));
+        continue;
+      }
+      own[kFirstMessage + i] = found->second;
+    }
+    if (!missing.empty()) {
+      out += "# none: messages " + missing + " are missing (kestrvol check " + file +
+             " tells more)\n";
+      problems = true;
+      continue;
+    }
+    session.load(std::move(own));
+    const SuggestedRows rows = suggest_rows(session.area(), session.host().context()->char_mapping);
+    for (const WidthProblem& p : rows.problems) {
+      out += std::string("# ") + kvhost::format_name(p.format) + (p.width > 0 ? ", width " + std::to_string(p.width) : "") +
+             ": " + p.what + (p.month > 0 ? " (month abbreviation " + std::to_string(p.month) + ")" : "") +
+             "\n";
+      problems = true;
+    }
+    for (int r = 0; r < kv::kParameterRows; ++r) {
+      out += std::to_string(kv::message_number(language, r)) + ":";
+      for (size_t i = 0; i < rows.rows[r].size(); ++i)
+        out += (i ? " " : "") + std::to_string(rows.rows[r][i]);
+      out += "\n";
+    }
+  }
+  write_all(stdout, out);
+  finish_output(stdout);
+  return problems ? 1 : 0;
+}
+
 }  // namespace
 
 int run_check(int argc, char** argv) {
@@ -681,19 +950,26 @@ int run_check(int argc, char** argv) {
   HostOptions host_options;
   TextOptions text_options;
   std::string file;
+  bool suggest = false;
   while (!args.done()) {
     if (args.flag("--help") || args.flag("-h")) {
-      write_all(stdout, std::string(kHelp) + "  --highest-language N     check the languages 0 to N "
-                                             "of the file (default 13)\n"
-                                             "  --double-byte            load them as double-byte "
-                                             "text (widths doubled)\n"
-                                             "  --module PATH            the module file (default: "
-                                             "KESTRVOL_MODULE, else\n"
-                                             "                           kestrvol.so / kestrvol.dll "
-                                             "next to bin/)\n" +
-                                kInputEncodingHelp + kTextOptionsHelp);
+      write_all(stdout, std::string(kHelp) +
+                            "  --suggest                print the row messages computed from each\n"
+                            "                           language's names instead of the findings\n"
+                            "  --highest-language N     check the languages 0 to N of the file "
+                            "(default 13)\n"
+                            "  --double-byte            load them as double-byte text (widths "
+                            "doubled)\n"
+                            "  --module PATH            the module file (default: KESTRVOL_MODULE, "
+                            "else\n"
+                            "                           kestrvol.so / kestrvol.dll next to bin/)\n" +
+                            kTextOptionsHelp);
       finish_output(stdout);
       return 0;
+    }
+    if (args.flag("--suggest")) {
+      suggest = true;
+      continue;
     }
     if (take_host_option(args, &host_options) || take_text_option(args, &text_options)) continue;
     std::string value;
@@ -706,9 +982,18 @@ int run_check(int argc, char** argv) {
   }
   if (file.empty()) throw UsageError("no FILE given");
   if (!host_options.messages.empty()) throw UsageError("check takes the file as FILE, not --messages");
+  if (suggest && host_options.double_byte)
+    throw UsageError("--suggest computes the rows of single-byte text: drop --double-byte");
 
+  std::vector<RootCause> causes;
+  bool byte_order_mark = false;
   host_options.encoding = text_options.encoding;
-  const kvhost::MessageTable all = read_messages(file, host_options);
+  // Read as UTF-8 and converted, the file has no mark or multi-byte text
+  // left to report; read as it stands, a mark is a finding of its own.
+  const kvhost::MessageTable all =
+      host_options.input_encoding.empty()
+          ? read_checked_file(file, text_options, &causes, &byte_order_mark)
+          : read_messages(file, host_options);
   std::set<int> languages;
   for (const auto& message : all) {
     if (message.first < kFirstMessage) continue;
@@ -726,22 +1011,68 @@ int run_check(int argc, char** argv) {
   HostOptions as_language_0 = host_options;
   as_language_0.highest_language = 0;
   Session session(as_language_0);
-  std::vector<std::string> findings;
+  if (suggest) return print_suggestions(file, all, languages, session);
+
+  CheckRun check{file, host_options, converter, session};
+  utf8_cause(file, all, text_options, byte_order_mark, &causes);
+  for (int language : languages) {
+    blank_edge_causes(file, language, all, &causes);
+    wrapped_number_causes(file, language, all, &causes);
+  }
+  std::map<int, std::vector<std::string>> findings = check.lint(all, languages);
+  // Each finding the repair of a cause removes follows from that cause (the
+  // first such cause, in order).
+  std::map<int, std::vector<bool>> claimed;
+  for (const auto& language : findings) claimed[language.first].assign(language.second.size(), false);
+  int repairs = 0;
+  for (RootCause& cause : causes) {
+    // Each repair checks the data again: a bounded number of them.
+    if (!cause.repair || ++repairs > kMostRepairs) continue;
+    std::set<int> which = languages;
+    if (cause.language >= 0) which = {cause.language};
+    const std::map<int, std::vector<std::string>> after = check.lint(cause.repair(all), which);
+    for (int language : which) {
+      const std::vector<std::string>& before = findings[language];
+      const std::vector<std::string>& left = after.at(language);
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (claimed[language][i]) continue;
+        if (std::find(left.begin(), left.end(), before[i]) != left.end()) continue;
+        claimed[language][i] = true;
+        ++cause.follows;
+      }
+    }
+  }
+  std::vector<std::string> lines;
+  auto add_cause = [&](const RootCause& cause) {
+    lines.push_back(cause.text + (cause.follows == 0 ? ""
+                                  : cause.follows == 1
+                                      ? ", and 1 finding that follows from it"
+                                      : ", and " + std::to_string(cause.follows) +
+                                            " findings that follow from it"));
+  };
+  for (const RootCause& cause : causes) {
+    if (cause.language < 0) add_cause(cause);
+  }
   std::string names;
   for (int language : languages) {
-    LanguageCheck(file, language, all, session, converter, &findings).run();
+    for (const RootCause& cause : causes) {
+      if (cause.language == language) add_cause(cause);
+    }
+    const std::vector<std::string>& own = findings[language];
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (!claimed[language][i]) lines.push_back(own[i]);
+    }
     names += (names.empty() ? "" : ", ") + std::to_string(language);
   }
   std::string out;
-  for (const std::string& line : findings) out += line + "\n";
+  for (const std::string& line : lines) out += line + "\n";
   out += file + ": " + (languages.size() == 1 ? "language " : "languages ") + names + ": " +
-         (findings.empty() ? "clean"
-                           : std::to_string(findings.size()) +
-                                 (findings.size() == 1 ? " finding" : " findings")) +
+         (lines.empty() ? "clean"
+                        : std::to_string(lines.size()) + (lines.size() == 1 ? " finding" : " findings")) +
          "\n";
   write_all(stdout, out);
   finish_output(stdout);
-  return findings.empty() ? 0 : 1;
+  return lines.empty() ? 0 : 1;
 }
 
 }  // namespace kvcli

@@ -10,6 +10,7 @@ int run_show(int argc, char** argv);
 int run_catalogue(int argc, char** argv);
 int run_check(int argc, char** argv);
 int run_batch(int argc, char** argv);
+int run_init(int argc, char** argv);
 
 }  // namespace kvcli
 

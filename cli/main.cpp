@@ -103,6 +103,7 @@ const Command kCommands[] = {
     {"catalogue", kvcli::run_catalogue},
     {"check", kvcli::run_check},
     {"batch", kvcli::run_batch},
+    {"init", kvcli::run_init},
 };
 
 }  // namespace

@@ -48,7 +48,9 @@ bool has_byte(const std::string& s, const char* bytes, size_t n) {
   return s.find_first_of(std::string(bytes, n)) != std::string::npos;
 }
 
-void check_language(const LanguageData& l) {
+}  // namespace
+
+void check_language_names(const LanguageData& l) {
   const std::string who = "language " + std::to_string(l.language) + ": ";
   const auto check_name = [&](const std::string& name, const std::string& what) {
     if (name.empty()) throw MessagesWriterError(who + what + " is empty");
@@ -83,6 +85,13 @@ void check_language(const LanguageData& l) {
   if (used + 1 > static_cast<size_t>(kv::kNameTextSize))
     throw MessagesWriterError(who + "the names take " + std::to_string(used + 1) + " bytes of the name text, " +
                               "the module holds " + std::to_string(kv::kNameTextSize));
+}
+
+namespace {
+
+void check_language(const LanguageData& l) {
+  check_language_names(l);
+  const std::string who = "language " + std::to_string(l.language) + ": ";
   for (int r = 0; r < kRowCount; ++r) {
     const size_t n = l.rows[r].size();
     const bool ok = n == 8 || (r == kv::kHundfwdx && n == 13) || (r == kv::kHundfwkx && n == 15);
@@ -210,6 +219,15 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
              kWordUses[i] + "\n";
     out += std::to_string(number(l.language, numbering.word_message)) + ":!" + join(l.words, 7, "!") + "\n";
   }
+  return out;
+}
+
+std::u32string shorten_abbreviation(const std::u32string& abbreviation) {
+  const bool marked = !abbreviation.empty() && is_mark(abbreviation.back());
+  const size_t letters = abbreviation.size() - (marked ? 1 : 0);
+  if (letters < 2) return abbreviation;
+  std::u32string out = abbreviation;
+  out.erase(letters - 1, 1);
   return out;
 }
 

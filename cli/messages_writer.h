@@ -54,6 +54,16 @@ struct LanguageData {
 std::string write_messages_file(const std::vector<LanguageData>& languages, const MessageNumbering& numbering,
                                 const std::string& code_page, const std::string& origin);
 
+// What write_messages_file checks of a language's names (the part that
+// does not concern the rows); throws MessagesWriterError.
+void check_language_names(const LanguageData& language);
+
+// A month abbreviation one character shorter, for a width the module fixes
+// that the abbreviation does not fit: the last letter before a final mark
+// goes ("szept." gives "szep.", "szept" gives "szep"). An abbreviation of
+// one letter (with or without its mark) comes back as it is.
+std::u32string shorten_abbreviation(const std::u32string& abbreviation);
+
 // A month abbreviation made to end in a mark, so that the date with month
 // abbreviation (year "." abbreviation day ".", nothing between the
 // abbreviation and the day) keeps the day apart: "jún" gives "jún."

@@ -120,9 +120,12 @@ std::string check_check(const std::vector<std::string>& options) {
     return "check: status " + std::to_string(status) + ", summary \"" + summary + "\" after " +
            std::to_string(lines.size() - 1) + " lines";
   if (status == 0 && lines.size() != 1) return "check: status 0 with findings";
+  // A finding names the file, and a language unless it concerns the whole
+  // file.
+  const std::string whole = file + ": ";
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (lines[i].compare(0, named.size(), named) != 0)
-      return "check: finding \"" + lines[i] + "\" does not name the file and a language";
+    if (lines[i].compare(0, whole.size(), whole) != 0)
+      return "check: finding \"" + lines[i] + "\" does not name the file";
   }
   return "";
 }

@@ -202,6 +202,28 @@ TEST(MessagesWriter, AbbreviationEnding) {
   for (const Case& c : cases) EXPECT_EQ(kvcli::end_abbreviation(c.in), c.out) << kvcli::to_utf8(c.in);
 }
 
+// The letter before the final mark goes, or the last letter; one letter
+// stays as it is.
+TEST(MessagesWriter, AbbreviationShortening) {
+  struct Case {
+    std::u32string in, out;
+  } cases[] = {
+      {U"szept.", U"szep."}, {U"szept", U"szep"}, {U"janv.", U"jan."}, {U"o'", U"o'"},
+      {U"ab", U"a"},         {U"a", U"a"},         {U"a.", U"a."},      {U"", U""},
+      {U"x\u2019y\u2019", U"x\u2019\u2019"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kvcli::shorten_abbreviation(c.in), c.out) << kvcli::to_utf8(c.in);
+}
+
+// The names' part of the writer's refusals, without the rows.
+TEST(MessagesWriter, NameChecksAlone) {
+  LanguageData l = from_messages(bundled(), 0);
+  for (auto& row : l.rows) row.clear();  // rows the writer would refuse
+  EXPECT_NO_THROW(kvcli::check_language_names(l));
+  l.months[4] = "M y";
+  EXPECT_THROW(kvcli::check_language_names(l), MessagesWriterError);
+}
+
 TEST(MessagesWriter, SmallWords) {
   struct Case {
     const char* long_date;

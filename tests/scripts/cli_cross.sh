@@ -75,6 +75,22 @@ commands=(
   "check data/languages.msg"
   "check tests/data/broken.msg"
   "check tests/data/broken.msg --double-byte --raw"
+  "check tests/data/check_utf8.msg"
+  "check tests/data/check_bom.msg"
+  "check tests/data/check_blank_edge.msg"
+  "check tests/data/check_wrap.msg"
+  "check tests/data/check_capitals.msg"
+  "check --suggest data/languages.msg"
+  "check --suggest tests/data/broken.msg"
+  "init --locale hu_HU"
+  "init --locale de_DE"
+  "init --locale fr_FR --encoding CP1252"
+  "init --locale en_US"
+  "init --locale fi_FI"
+  "init --locale xx_XX"
+  "init --locale ga_IE"
+  "init --locale hu_HU --encoding ISO-8859-1"
+  "init --locale tb_TB --locales tests/data/locales"
   "batch|$work/requests.txt"
   "batch --highest-language 12|$work/requests.txt"
   "batch --messages tests/data/broken.msg --highest-language 0|$work/requests.txt"
@@ -87,6 +103,7 @@ commands=(
   "catalogue --help"
   "check --help"
   "batch --help"
+  "init --help"
 )
 
 passed=0
@@ -161,6 +178,9 @@ error_paths=(
   "input encoding to a code page not built in|-|batch --input-encoding UTF-8 --encoding KOI8-R|-|file"
   "a character the code page lacks|-|show --input-encoding UTF-8 --messages $work/utf8_bad.msg 2004-06-16|-|file"
   "a file that is not UTF-8|-|check --input-encoding UTF-8 $work/not_utf8.msg|-|file"
+  "init to a full disk|-|init --locale hu_HU|-|full"
+  "init --help to a full disk|-|init --help|-|full"
+  "init to a folder that does not exist|-|init --locale hu_HU --output $work/none/x.msg|-|file"
 )
 
 # run_tool WHICH OUTPUT ENV STDIN ARGS...: one build's run; its output,
@@ -220,6 +240,25 @@ else
   failed=$((failed + 1))
   echo "FAIL: kestrvol show today: exit $n_status and $w_status, day \"$n_day\" and \"$w_day\""
   diff "$work/n.out" "$work/w.out" | head -n 4
+fi
+
+# init --output: the file each build writes (through its temporary file and
+# the rename), byte for byte, over a file that is there already.
+echo old > "$work/n_init.msg"
+echo old > "$work/w_init.msg"
+"$native" init --locale de_DE --output "$work/n_init.msg" > /dev/null 2>&1
+n_status=$?
+env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" init --locale de_DE --output "$work/w_init.msg" \
+  > /dev/null 2>&1
+w_status=$?
+if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && cmp -s "$work/n_init.msg" "$work/w_init.msg" &&
+   [ ! -e "$work/w_init.msg.partial" ]; then
+  passed=$((passed + 1))
+  echo "ok: init --output (exit 0, $(wc -l < "$work/n_init.msg") lines)"
+else
+  failed=$((failed + 1))
+  echo "FAIL: init --output: exit $n_status and $w_status"
+  diff "$work/n_init.msg" "$work/w_init.msg" | head -n 6
 fi
 
 echo "cli-cross: $passed passed, $failed failed"

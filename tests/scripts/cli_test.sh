@@ -307,7 +307,9 @@ p="tests/data/broken.msg: language"
 for line in \
   "$p 1, message 62: missing (row 6 (HUNDFMY)): the module cannot load language 1" \
   "$p 0, message 41: byte 8 (0x2c) is neither a digit nor a blank: the numbers stop there and numbers 4 to 7 read as 0" \
-  "$p 0, message 47: number 3 is 65556, over 32767: the module reads it as 20" \
+  "$p 0, message 47: number 3 is 65556, over 32767: the module reads it as 20 (in 16 bits, wrapping)" \
+  "$p 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39" \
+  "$p 4, messages 107 to 123: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39" \
   "$p 0, message 48: holds 6 of its 8 numbers: numbers 6 to 7 read as 0" \
   "$p 0, message 49: text after the 8 numbers the module reads is ignored: \"unused\"" \
   "$p 2, message 89: does not fit in the 500-byte name text: its 462 bytes come after 219 in use; the module adds nothing from it, so names 38 to 44 are empty" \
@@ -328,7 +330,7 @@ for line in \
   expect_line "check broken data" "$line"
 done
 # Nothing but findings and the summary; a clean language has none.
-if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (message [0-9]+|format HUNDF[A-Z]+(, width [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
+if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (messages? [0-9]+( to [0-9]+)?|format HUNDF[A-Z]+(, width [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
   fail "check broken data: lines of another shape (above)"
 else
   pass
@@ -341,9 +343,61 @@ run check tests/data/check_date_time.msg --highest-language 1
 expect_status "check date and time" 1
 p="tests/data/check_date_time.msg: language"
 expect_out "check date and time" "$p 0, format HUNDFDT, width 22: writes less of the time than the width below it: the hours and minutes against the hours, minutes and seconds at width 21 (2010-01-25); the field shows \"      25.1.2010. 08:30\"
+$p 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39
 $p 1, format HUNDFDT: widths 20 to 21 write 0 of the 2 default decimals with the seconds; the others are dropped
 $p 1, format HUNDFDT: width 22 writes 1 of the 2 default decimals with the seconds; the others are dropped
-tests/data/check_date_time.msg: languages 0, 1: 3 findings"
+tests/data/check_date_time.msg: languages 0, 1: 4 findings"
+
+# Findings with their cause first: each fixture is tests/data/check_clean.msg
+# (clean) with one mistake; the findings that follow from the cause are
+# folded into its line. FIXTURE|STATUS|WHOLE OUTPUT, each line after
+# "FILE: ", lines separated by "@@"
+while IFS='|' read -r fixture want text; do
+  [ -z "$fixture" ] && continue
+  f=tests/data/$fixture
+  run check "$f"
+  expect_status "check $fixture" "$want"
+  expect_out "check $fixture" "$f: ${text//@@/$'\n'$f: }"
+done <<'EOF'
+check_clean.msg|0|language 13: clean
+check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW, and 5 findings that follow from it@@language 13: 1 finding
+check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); convert it without the mark: tail -c +4 tests/data/check_bom.msg | iconv -f UTF-8 -t ISO-8859-2 > NEW@@language 13: 1 finding
+check_language.msg|1|language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 1 finding
+check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@language 13: 1 finding
+check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 22 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
+check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@language 13: 2 findings
+EOF
+# The fixtures converted as the findings say: clean.
+tail -c +4 tests/data/check_bom.msg | iconv -f UTF-8 -t ISO-8859-2 > "$work/converted_bom.msg"
+iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > "$work/converted_utf8.msg"
+for f in converted_bom converted_utf8; do
+  run check "$work/$f.msg"
+  expect_status "check $f" 0
+done
+
+# --suggest: the rows computed from the names, as messages to paste; pasted
+# into the file, check finds it clean.
+run check --suggest data/languages.msg
+expect_status "check --suggest" 0
+for line in "260:0 2 0 11 0 11 0 0" "263:3 5 0 20 0 20 0 0 0 5 10 14 20" \
+  "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" "266:6 9 0 10 0 9 0 0" "267:7 12 0 27 6 20 0 0" \
+  "39:9 9 0 10 0 10 0 0" "43:4 3 0 29 0 29 0 0 0 3 9 16 17 23 29"; do
+  expect_line "check --suggest" "$line"
+done
+grep -E '^[0-9]+:' "$work/out" > "$work/rows.txt"
+awk -F: 'NR == FNR { row[$1] = $0; next } /^[0-9]+:/ && ($1 in row) { print row[$1]; next } { print }' \
+  "$work/rows.txt" data/languages.msg > "$work/suggested.msg"
+run check "$work/suggested.msg"
+expect_status "check of the suggested rows" 0
+# A width the module fixes that the names do not fit: a six-byte September
+# abbreviation, cut by HUNDFDT's 11-byte date area.
+sed 's/szep\. okt/szept. okt/' data/languages.msg > "$work/szept.msg"
+run check --suggest "$work/szept.msg"
+expect_status "check --suggest, a fixed width cut" 1
+expect_line "check --suggest, a fixed width cut" "# HUNDFDT, width 12: date part cut: 2010-09-27 needs 12 bytes, the date area holds 11 (month abbreviation 9)"
+run check --suggest --double-byte data/languages.msg
+expect_status "check --suggest --double-byte" 2
+expect_one_error_line "check --suggest --double-byte"
 
 # The languages above the highest language are not checked.
 run check tests/data/broken.msg --highest-language 0
@@ -358,6 +412,102 @@ printf '39:0 2\n39:again\n' > "$work/twice.msg"
 run check "$work/twice.msg"
 expect_status "check malformed file" 2
 expect_one_error_line "check malformed file"
+
+# ---------------------------------------------------------------------------
+# init
+# ---------------------------------------------------------------------------
+# Language data from the locale sources: check finds them clean, and at each
+# format's largest width the fields show the locale's month and weekday
+# names. The dates cover every month and every weekday (2010-01-04 is a
+# Monday, 2010-07-04 a Sunday). LOCALE|CODE PAGE|MONTH NAMES|WEEKDAY NAMES,
+# Monday first
+dates="2010-01-04 2010-02-02 2010-03-03 2010-04-01 2010-05-07 2010-06-05 2010-07-04 2010-08-16 2010-09-16 2010-10-16 2010-11-16 2010-12-16"
+while IFS='|' read -r locale code_page months weekdays; do
+  f=$work/$locale.msg
+  run init --locale "$locale" --output "$f"
+  expect_status "init $locale" 0
+  if [ -z "$out" ] && [ -z "$err" ] && [ ! -e "$f.partial" ]; then pass; else fail "init $locale: output \"$out\", error \"$err\""; fi
+  if head -5 "$f" | grep -q "Encoding: $code_page,"; then pass; else fail "init $locale: not in $code_page"; fi
+  run check "$f"
+  expect_status "check of init $locale" 0
+  expect_out "check of init $locale" "$f: languages 0, 13: clean"
+  run catalogue --messages "$f"
+  cp "$work/out" "$work/catalogue"
+  for format in HUNDFWDX HUNDFWKX HUNDFMN HUNDFDWN; do
+    largest=$(awk -v f="$format" '$1 == f { print $3 }' "$work/catalogue")
+    run show --raw --messages "$f" --format "$format" --width "$largest" $dates
+    iconv -f "$code_page" -t UTF-8 "$work/out" | sed -n 's/^ *[A-Z]* *[0-9]* \[ *\(.*\)\]$/\1/p' > "$work/fields"
+    i=0
+    while read -r field; do
+      read -r -a month_names <<< "$months"
+      read -r -a weekday_names <<< "$weekdays"
+      month=${month_names[$i]}
+      weekday=${weekday_names[$(( i < 7 ? i : (i == 7 ? 0 : i == 8 ? 3 : i == 9 ? 5 : i == 10 ? 1 : 3) ))]}
+      case $format in
+        HUNDFWDX|HUNDFMN) want=$month ;;
+        HUNDFDWN) want=$weekday ;;
+        HUNDFWKX) want="$month*$weekday" ;;
+      esac
+      # shellcheck disable=SC2053
+      if [[ $field == *$want* ]]; then pass; else fail "init $locale: $format at width $largest shows \"$field\", not $want"; fi
+      i=$((i + 1))
+    done < "$work/fields"
+    [ "$i" = 12 ] && pass || fail "init $locale: $format: $i fields"
+  done
+done <<'EOF'
+hu_HU|ISO-8859-2|január február március április május június július augusztus szeptember október november december|hétfő kedd szerda csütörtök péntek szombat vasárnap
+de_DE|ISO-8859-1|Januar Februar März April Mai Juni Juli August September Oktober November Dezember|Montag Dienstag Mittwoch Donnerstag Freitag Samstag Sonntag
+fr_FR|ISO-8859-1|janvier février mars avril mai juin juillet août septembre octobre novembre décembre|lundi mardi mercredi jeudi vendredi samedi dimanche
+en_US|ISO-8859-1|January February March April May June July August September October November December|Monday Tuesday Wednesday Thursday Friday Saturday Sunday
+EOF
+
+# The month abbreviation that HUNDFDT's 11-byte date area (fixed smallest
+# width 12) cannot hold is shortened before its mark: Hungarian "szept.".
+grep -a '^273:' "$work/hu_HU.msg" | iconv -f ISO-8859-2 -t UTF-8 > "$work/abbreviations"
+if grep -qx '273:jan. febr. márc. ápr. máj. jún. júl. aug. szep. okt. nov. dec.' "$work/abbreviations"; then pass; else fail "init hu_HU: abbreviations $(cat "$work/abbreviations")"; fi
+grep -a '^26[0-8]:' "$work/hu_HU.msg" > "$work/rows"
+if diff <(printf '%s\n' "260:0 2 0 11 0 11 0 0" "261:1 12 0 14 0 12 0 0" "262:2 1 0 1 0 1 0 0" \
+  "263:3 5 0 20 0 20 0 0 0 5 10 14 20" "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" \
+  "265:5 10 0 10 0 10 0 0" "266:6 9 0 10 0 9 0 0" "267:7 12 0 27 6 20 0 0" "268:8 9 0 9 0 9 0 0") "$work/rows"; then
+  pass
+else
+  fail "init hu_HU: rows"
+fi
+# init and check --suggest compute the same rows.
+run check --suggest "$work/de_DE.msg"
+expect_status "check --suggest of init de_DE" 0
+grep -E '^[0-9]+:' "$work/out" > "$work/suggested_rows"
+grep -aE '^([0-9]|[1-4][0-9]|50|2[67][0-9]):' "$work/de_DE.msg" | grep -avE '^(27[2-6]):' > "$work/init_rows"
+if diff <(sort "$work/suggested_rows") <(sort "$work/init_rows") > /dev/null; then pass; else fail "init de_DE and check --suggest: other rows"; fi
+# Standard output when no --output is given; the same bytes.
+run init --locale de_DE
+if cmp -s "$work/out" "$work/de_DE.msg"; then pass; else fail "init de_DE to standard output differs"; fi
+# --encoding: the file in that code page; a name it cannot hold is an error.
+run init --locale de_DE --encoding CP1252 --output "$work/de_cp1252.msg"
+expect_status "init --encoding CP1252" 0
+run check "$work/de_cp1252.msg"
+expect_status "check of init --encoding CP1252" 0
+
+# Errors: one line, exit 2, no file written (an existing file stays).
+echo "old" > "$work/kept.msg"
+while IFS='|' read -r name args message; do
+  [ -z "$name" ] && continue
+  # shellcheck disable=SC2086
+  run init $args --output "$work/kept.msg"
+  expect_status "init $name" 2
+  expect_one_error_line "init $name"
+  if [ "$err" = "kestrvol init: $message" ]; then pass; else fail "init $name: error \"$err\""; fi
+  if [ "$(cat "$work/kept.msg")" = old ] && [ ! -e "$work/kept.msg.partial" ]; then pass; else fail "init $name: the file changed"; fi
+done <<'EOF'
+unknown locale|--locale xx_XX|locale xx_XX: not found in /usr/share/i18n/locales
+no locale|--encoding CP1252|no --locale given (see kestrvol init --help)
+a name the code page lacks|--locale hu_HU --encoding ISO-8859-1|locale hu_HU, weekday name 1 "hétfő": U+0151 "ő" is not in ISO-8859-1
+a name with a blank|--locale ga_IE|locale ga_IE: month name 9 "Meán Fómhair" holds a blank, which the name messages put between names: the language data cannot hold it
+a folder without en_US|--locale tb_TB --locales tests/data/locales|locale en_US: not found in tests/data/locales
+EOF
+run init --locale de_DE --output /nonexistent/folder/x.msg
+expect_status "init to a folder that does not exist" 2
+expect_one_error_line "init to a folder that does not exist"
 
 # ---------------------------------------------------------------------------
 # batch
@@ -410,7 +560,7 @@ expect_out "batch field with ]" "00000000 [   Jan]ry]
 # ---------------------------------------------------------------------------
 # help, bad options, unreadable files
 # ---------------------------------------------------------------------------
-for command in "" show catalogue check batch; do
+for command in "" show catalogue check batch init; do
   # shellcheck disable=SC2086
   run $command --help
   expect_status "--help ${command:-(tool)}" 0
