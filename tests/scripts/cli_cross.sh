@@ -108,6 +108,21 @@ commands=(
 
 passed=0
 failed=0
+
+# compare_runs NAME NOTE: the two builds' output, error output and status
+# ($work/[nw].out, $work/[nw].err, $n_status, $w_status) are the same.
+compare_runs() {
+  if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
+     [ "$n_status" = "$w_status" ]; then
+    passed=$((passed + 1))
+    echo "ok: $1 (exit $n_status: $2)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $1: exit $n_status and $w_status"
+    diff "$work/n.out" "$work/w.out" | head -n 6
+    diff "$work/n.err" "$work/w.err" | head -n 4
+  fi
+}
 for entry in "${commands[@]}"; do
   args=${entry%%|*}
   input=/dev/null
@@ -118,16 +133,7 @@ for entry in "${commands[@]}"; do
   env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" "${argv[@]}" < "$input" \
     > "$work/w.out" 2> "$work/w.err"
   w_status=$?
-  if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
-     [ "$n_status" = "$w_status" ]; then
-    passed=$((passed + 1))
-    echo "ok: kestrvol $args (exit $n_status, $(wc -l < "$work/n.out") lines)"
-  else
-    failed=$((failed + 1))
-    echo "FAIL: kestrvol $args: exit $n_status and $w_status"
-    diff "$work/n.out" "$work/w.out" | head -n 6
-    diff "$work/n.err" "$work/w.err" | head -n 4
-  fi
+  compare_runs "kestrvol $args" "$(wc -l < "$work/n.out") lines"
 done
 # Error paths and limits: the same error line and exit status on both builds.
 # Each case is NAME|ENV|ARGS|STDIN|OUTPUT: ENV one NAME=VALUE for the tool
@@ -212,16 +218,7 @@ for entry in "${error_paths[@]}"; do
   run_tool w "$output" "$setting" "$input" "${argv[@]}"
   n_status=$(cat "$work/n.status")
   w_status=$(cat "$work/w.status")
-  if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
-     [ "$n_status" = "$w_status" ]; then
-    passed=$((passed + 1))
-    echo "ok: $name (exit $n_status: $(head -c 120 "$work/n.err" | head -1))"
-  else
-    failed=$((failed + 1))
-    echo "FAIL: $name: exit $n_status and $w_status"
-    diff "$work/n.out" "$work/w.out" | head -n 6
-    diff "$work/n.err" "$work/w.err" | head -n 4
-  fi
+  compare_runs "$name" "$(head -c 120 "$work/n.err" | head -1)"
 done
 
 # today on both builds: the same UTC date, or the next day when the clock
