@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kValueCount = 1024;
+using kvbench::kValueCount;
 
 struct State {
   kvhost::ModuleOnHost module;
@@ -134,11 +134,7 @@ void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
 const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor"};
 constexpr int kPeerCount = 5;
 
-std::string case_name(const kvbench::BenchCase& c) {
-  std::string name = std::string(c.format) + "/w" + std::to_string(c.width);
-  if (c.seconds) name += "/d" + std::to_string(c.decimals);
-  return name;
-}
+std::string case_name(const kvbench::BenchCase& c) { return kvbench::row_name(c); }
 
 // Collects CPU nanoseconds per value of every repetition; prints one
 // progress line per benchmark on standard error.
