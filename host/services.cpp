@@ -17,6 +17,7 @@
 
 namespace kvhost {
 thread_local int t_thread_environment = -1;
+std::atomic<bool> g_thread_environments_chosen{false};
 
 namespace {
 
@@ -116,16 +117,30 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
   default_fatal(code, detail);
 }
 
-// Called once per layout call, so it takes no lock: the two records are
-// single words, and the task case and the tasks change only between calls.
+// Called once per layout call, so it takes no lock: the records are single
+// words, and the task case and the tasks change only between calls. The
+// call count is two 32-bit words (a 64-bit atomic is a locked instruction
+// or an x87 move on the 32-bit build), and the calling thread's own
+// environment is looked at only once some thread has chosen one: a
+// thread_local is emulated, and slow, on Windows.
 kv::HostTask* KV_CDECL host_current_task(int32_t which) {
   Host::Impl& h = active_impl("host_current_task");
-  h.current_task_calls.store(h.current_task_calls.load(std::memory_order_relaxed) + 1,
-                             std::memory_order_relaxed);
+  const uint32_t calls = h.current_task_calls_low.load(std::memory_order_relaxed) + 1;
+  h.current_task_calls_low.store(calls, std::memory_order_relaxed);
+  if (calls == 0) {
+    h.current_task_calls_high.store(h.current_task_calls_high.load(std::memory_order_relaxed) + 1,
+                                    std::memory_order_relaxed);
+  }
   h.last_current_task_argument.store(which, std::memory_order_relaxed);
   switch (h.task_case) {
-    case TaskCase::kAnswer:
-      return &h.tasks[t_thread_environment >= 0 ? t_thread_environment : h.current]->task;
+    case TaskCase::kAnswer: {
+      int index = h.current;
+      if (g_thread_environments_chosen.load(std::memory_order_relaxed) &&
+          t_thread_environment >= 0) {
+        index = t_thread_environment;
+      }
+      return &h.tasks[index]->task;
+    }
     case TaskCase::kOne:
       return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
     case TaskCase::kHolder:
@@ -186,6 +201,17 @@ int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, doub
   // Not-a-numbers and infinities fail the comparison too.
   if (fails || !(std::fabs(day_count) <= kSplitLimit)) return 1;
   if (year == nullptr || month == nullptr || day == nullptr) return 1;
+  if (std::fabs(day_count) < static_cast<double>(kNarrowDayLimit)) {
+    // The floor in 32 bits: truncate, then step down below a negative
+    // fraction.
+    int32_t whole = static_cast<int32_t>(day_count);
+    if (static_cast<double>(whole) > day_count) --whole;
+    const NarrowCivilDate date = civil_from_days_narrow(whole);
+    *year = date.year;
+    *month = date.month;
+    *day = date.day;
+    return 0;
+  }
   const CivilDate date = civil_from_days(static_cast<int64_t>(whole_floor(day_count)));
   *year = static_cast<double>(date.year);
   *month = date.month;
