@@ -11,9 +11,10 @@
 // rounds of the 1024 values; a row's time is the median of its repetitions,
 // in wall-clock nanoseconds per value.
 //
-//   kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH]
+//   kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH] [--row NAME]
 //
-// prints "row NAME NS" for every row in the table's order.
+// prints "row NAME NS" for every row in the table's order (only the named
+// row with --row, for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,11 +29,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH]\n"
+    "usage: kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH] [--row NAME]\n"
     "Times one layout call on every row of the benchmark table with a plain\n"
     "loop over the benchmark's values (the bundled language data) and prints\n"
     "\"row NAME NS\" per row: wall-clock ns per value, the median of N\n"
-    "repetitions (default 5) of at least SECONDS each (default 0.1).\n";
+    "repetitions (default 5) of at least SECONDS each (default 0.1). --row\n"
+    "times the one row NAME (as printed: HUNDFDD/w11, HUNDFDT/w30/d2).\n";
 
 // Keeps the compiler from dropping or merging the calls and the stores.
 inline void clobber() { asm volatile("" : : : "memory"); }
@@ -64,17 +66,19 @@ int main(int argc, char** argv) {
   int repetitions = 5;
   double min_time = 0.1;
   std::string module_path;
+  std::string only_row;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s", kUsage);
       return 0;
     }
-    if ((arg == "--repetitions" || arg == "--min-time" || arg == "--module") && i + 1 < argc) {
+    if ((arg == "--repetitions" || arg == "--min-time" || arg == "--module" || arg == "--row") &&
+        i + 1 < argc) {
       const char* value = argv[++i];
       char* end = nullptr;
-      if (arg == "--module") {
-        module_path = value;
+      if (arg == "--module" || arg == "--row") {
+        (arg == "--module" ? module_path : only_row) = value;
         continue;
       }
       const double number = std::strtod(value, &end);
@@ -108,6 +112,12 @@ int main(int argc, char** argv) {
   std::vector<double> seconds = kvbench::datetime_spread(kvbench::kValueCount);
 
   const int rows = kvbench::kCaseCount;
+  bool row_found = only_row.empty();
+  for (int i = 0; i < rows; ++i) row_found = row_found || kvbench::row_name(kvbench::kCases[i]) == only_row;
+  if (!row_found) {
+    std::fprintf(stderr, "kestrvol-time: no row %s\n", only_row.c_str());
+    return 2;
+  }
   std::vector<std::vector<double>> samples(static_cast<size_t>(rows));
   std::vector<int> order(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) order[static_cast<size_t>(i)] = i;
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
     }
     for (int index : order) {
       const kvbench::BenchCase& c = kvbench::kCases[index];
+      if (!only_row.empty() && kvbench::row_name(c) != only_row) continue;
       std::vector<double>& cells = c.seconds ? seconds : days;
       const kv::LayoutRoutine routine = module.routine(c.format_index);
       round_seconds(routine, c, cells, 1);  // warm up
@@ -136,6 +147,7 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < rows; ++i) {
     std::vector<double>& v = samples[static_cast<size_t>(i)];
+    if (v.empty()) continue;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;

@@ -10,6 +10,14 @@
 
 namespace kvhost {
 
+// |x| and the sign transfer as the compiler's own operations (a mask in an
+// SSE register): MinGW's math.h defines fabs as x87 code, which moves the
+// value through memory twice.
+inline double abs_of(double x) { return __builtin_fabs(x); }
+inline double with_sign_of(double magnitude, double sign) {
+  return __builtin_copysign(magnitude, sign);
+}
+
 // a / b rounded towards minus infinity.
 inline int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -24,7 +32,7 @@ inline int64_t floor_div(int64_t a, int64_t b) {
 // and a zero takes it from x, as floor gives -0.0 for -0.0 and +0.0 for
 // 0 <= x < 1.
 inline double whole_floor(double x) {
-  const double magnitude = std::fabs(x);
+  const double magnitude = abs_of(x);
   double t;
   if (magnitude < 2147483648.0) {
     t = static_cast<double>(static_cast<int32_t>(x));
@@ -33,7 +41,7 @@ inline double whole_floor(double x) {
   } else {
     return std::floor(x);
   }
-  return std::copysign(t > x ? t - 1.0 : t, x);
+  return with_sign_of(t > x ? t - 1.0 : t, x);
 }
 
 // s mod m with the sign of m (floor division), m a whole number from 1 to

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/arithmetic.h"
+
 namespace kvhost {
 namespace {
 
@@ -70,7 +72,7 @@ inline char* digits_back(char* end, uint32_t v) {
 }  // namespace
 
 bool fixed_text(double value, int32_t decimals, char* text, int* length) {
-  if (decimals < 0 || decimals > 9 || !(std::fabs(value) < 2147483648.0)) return false;
+  if (decimals < 0 || decimals > 9 || !(abs_of(value) < 2147483648.0)) return false;
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
@@ -79,7 +81,7 @@ bool fixed_text(double value, int32_t decimals, char* text, int* length) {
   if (decimals == 0) {
     // No decimals: the value rounded to a whole number, a tie to the even
     // one; the truncation and the rest are exact below 2^31.
-    const double magnitude = std::fabs(value);
+    const double magnitude = abs_of(value);
     whole = static_cast<uint32_t>(static_cast<int32_t>(magnitude));
     const double rest = magnitude - static_cast<double>(static_cast<int32_t>(whole));
     if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
