@@ -1,7 +1,9 @@
 #include "cli/batch_line.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "host/format_names.h"
 #include "module/host_abi.h"
@@ -69,22 +71,41 @@ int find_format(const Field& f) {
 }
 
 // strtod on the whole field: it must read every byte. The field is copied
-// so that strtod sees a zero byte at its end and nothing beyond.
-bool parse_double(const Field& f, double* out) {
-  char small[128];
-  std::string large;
-  char* text = small;
-  if (f.length >= sizeof small) {
-    large.assign(f.start, f.length);
-    text = &large[0];
-  } else {
-    std::memcpy(small, f.start, f.length);
-    small[f.length] = '\0';
-  }
+// so that strtod sees a zero byte at its end and nothing beyond; a field is
+// at most a line, so the copy fits the stack.
+bool strtod_field(const Field& f, double* out) {
+  char text[kBatchLineLimit + 1];
+  if (f.length > kBatchLineLimit) return false;
+  std::memcpy(text, f.start, f.length);
+  text[f.length] = '\0';
   if (std::memchr(text, '\0', f.length) != nullptr) return false;
   char* end = nullptr;
   *out = std::strtod(text, &end);
   return end != text && static_cast<size_t>(end - text) == f.length;
+}
+
+// The number of a VALUE field, the double strtod reads from it. A decimal
+// number (an optional "-", digits with an optional point, an optional
+// exponent) whose value is a finite double goes through std::from_chars,
+// which reads it without a copy, a locale or errno, and rounds to the
+// nearest double as strtod does; everything else (a "+", hexadecimal,
+// infinities and not-a-numbers with their payloads, leading white space
+// strtod skips, values beyond the doubles, whose ends strtod decides) is
+// left to strtod itself. tests/batch_line_test.cpp holds the two to the
+// same doubles on both builds.
+bool parse_double(const Field& f, double* out) {
+  const char* first = f.start;
+  const char* last = f.start + f.length;
+  const char* digits = first != last && *first == '-' ? first + 1 : first;
+  if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == last) {
+      *out = value;
+      return true;
+    }
+  }
+  return strtod_field(f, out);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // is a catalogue name (HUNDFDD ...), WIDTH an integer from 1 to 1000,
 // DECIMALS an integer that fits 32 bits (the routine decides what it does
 // with it), VALUE a number as C's strtod reads the whole field ("nan", "inf"
-// and "-inf" included). A line of more than kBatchLineLimit bytes (not
+// and "-inf" included; plain decimal numbers are read by std::from_chars,
+// to the same double). No line allocates memory unless it is bad. A line of more than kBatchLineLimit bytes (not
 // counting its "\n") is a bad line whatever it holds, so that a reader
 // keeps at most that much of one line.
 #ifndef KESTRVOL_CLI_BATCH_LINE_H
