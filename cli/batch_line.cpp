@@ -1,6 +1,7 @@
 #include "cli/batch_line.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -62,10 +63,43 @@ bool is_int(const Field& f) {
   return true;
 }
 
-int find_format(const Field& f) {
+// The format names as 8-byte words, zero after the name, with their
+// lengths: a field is looked up with one load and a compare per format.
+struct NameWord {
+  uint64_t word;
+  size_t length;
+};
+
+struct NameWords {
+  NameWord names[kv::kFormatCount];
+};
+
+NameWords make_name_words() {
+  NameWords t{};
   for (int k = 0; k < kv::kFormatCount; ++k) {
     const char* name = kvhost::format_name(k);
-    if (std::strlen(name) == f.length && std::memcmp(name, f.start, f.length) == 0) return k;
+    t.names[k].length = std::strlen(name);
+    std::memcpy(&t.names[k].word, name, t.names[k].length);
+  }
+  return t;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "find_format masks a little-endian word");
+
+// The field's bytes are loaded as one word when the line holds eight bytes
+// from its start (the bytes after the field masked off), else copied.
+int find_format(const Field& f, const char* line_end) {
+  static const NameWords kWords = make_name_words();
+  if (f.length == 0 || f.length > sizeof(uint64_t)) return -1;
+  uint64_t word = 0;
+  if (line_end - f.start >= static_cast<ptrdiff_t>(sizeof word)) {
+    std::memcpy(&word, f.start, sizeof word);
+    word &= ~uint64_t{0} >> (64 - 8 * f.length);  // the name's bytes come first in memory
+  } else {
+    std::memcpy(&word, f.start, f.length);
+  }
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    if (kWords.names[k].word == word && kWords.names[k].length == f.length) return k;
   }
   return -1;
 }
@@ -93,10 +127,57 @@ bool strtod_field(const Field& f, double* out) {
 // strtod skips, values beyond the doubles, whose ends strtod decides) is
 // left to strtod itself. tests/batch_line_test.cpp holds the two to the
 // same doubles on both builds.
+//
+// The shortest decimal numbers, up to 15 digits with an optional point and
+// no exponent (day and second counts as they are usually written), are
+// read here first: their digits make a whole number below 2^53, exact as a
+// double, and its quotient by a power of ten up to 10^15, also exact, is
+// rounded once by the division, to the double nearest the decimal value,
+// which is the double strtod reads.
+bool short_decimal(const char* p, const char* last, bool negative, double* out) {
+  static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (last - p > 16) return false;
+  uint32_t first = 0;   // the first nine digits
+  uint32_t second = 0;  // the digits after them, up to six
+  int first_count = 0;
+  int second_count = 0;
+  int after_point = -1;  // digits after the point, -1 before it
+  for (; p != last; ++p) {
+    const unsigned d = static_cast<unsigned>(*p) - '0';
+    if (d <= 9) {
+      if (first_count < 9) {
+        first = first * 10 + d;
+        ++first_count;
+      } else if (second_count < 6) {
+        second = second * 10 + d;
+        ++second_count;
+      } else {
+        return false;
+      }
+      if (after_point >= 0) ++after_point;
+    } else if (*p == '.' && after_point < 0) {
+      after_point = 0;
+    } else {
+      return false;
+    }
+  }
+  if (first_count == 0) return false;
+  // first * 10^second_count and second convert exactly and their sum, below
+  // 10^15, is exact too; the 32-bit build converts each in one instruction.
+  double value = static_cast<double>(static_cast<int32_t>(first)) * kTens[second_count] +
+                 static_cast<double>(static_cast<int32_t>(second));
+  if (after_point > 0) value /= kTens[after_point];
+  *out = negative ? -value : value;
+  return true;
+}
+
 bool parse_double(const Field& f, double* out) {
   const char* first = f.start;
   const char* last = f.start + f.length;
-  const char* digits = first != last && *first == '-' ? first + 1 : first;
+  const bool negative = first != last && *first == '-';
+  const char* digits = negative ? first + 1 : first;
+  if (short_decimal(digits, last, negative, out)) return true;
   if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
     double value = 0;
     const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
@@ -144,7 +225,7 @@ bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::s
     *reason = "extra text after VALUE: " + quoted(fields[4]);
     return false;
   }
-  const int format = find_format(fields[0]);
+  const int format = find_format(fields[0], line + length);
   if (format < 0) {
     *reason = "unknown format " + quoted(fields[0]);
     return false;
