@@ -18,7 +18,47 @@ struct Field {
   size_t length;
 };
 
+// The field scan and the name lookup read bytes as words, lowest address
+// in the lowest byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the line is read as little-endian words");
+
 bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+// The marks of the blanks and tabs in a word of eight bytes: a byte of
+// w ^ pattern is zero where w holds the pattern's byte, and
+// (x - 0x01...) & ~x & 0x80... marks the lowest zero byte of x exactly (a
+// borrow can only mark bytes above it), so the lowest mark of either
+// pattern is the first blank or tab. Zero bytes are neither.
+inline uint64_t space_marks(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t blanks = w ^ (kOnes * ' ');
+  const uint64_t tabs = w ^ (kOnes * '\t');
+  return ((blanks - kOnes) & ~blanks & kHighs) | ((tabs - kOnes) & ~tabs & kHighs);
+}
+
+// The end of the field that starts at p: the first blank or tab, or end.
+// Eight bytes at a time while eight remain; the last few bytes of a line of
+// eight or more are read as the line's last eight bytes, those before p
+// shifted out.
+const char* field_end(const char* line, const char* p, const char* end) {
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const uint64_t marks = space_marks(w);
+    if (marks != 0) return p + (__builtin_ctzll(marks) >> 3);
+    p += 8;
+  }
+  if (p == end) return p;
+  if (end - line >= 8) {
+    uint64_t w;
+    std::memcpy(&w, end - 8, sizeof w);
+    const uint64_t marks = space_marks(w >> (8 * (8 - (end - p))));
+    return marks != 0 ? p + (__builtin_ctzll(marks) >> 3) : end;
+  }
+  while (p != end && !is_space(*p)) ++p;
+  return p;
+}
 
 // The field for a reason: quoted, long ones shortened, control bytes shown
 // as "?" so that the reason stays one line.
@@ -83,8 +123,6 @@ NameWords make_name_words() {
   }
   return t;
 }
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "find_format masks a little-endian word");
 
 // The field's bytes are loaded as one word when the line holds eight bytes
 // from its start (the bytes after the field masked off), else copied.
@@ -209,7 +247,7 @@ bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::s
     while (i < length && is_space(line[i])) ++i;
     if (i == length) break;
     const size_t start = i;
-    while (i < length && !is_space(line[i])) ++i;
+    i = static_cast<size_t>(field_end(line, line + i, line + length) - line);
     fields[count++] = Field{line + start, i - start};
   }
   if (count == 0) {

@@ -159,6 +159,13 @@ TEST(BatchLine, FieldsAroundTheValue) {
       {"HUNDFDD 9 0 -12345678.9012345", true, 9, 0, -12345678.9012345},
       {"HUNDFDD 9 0 1234567890123456", true, 9, 0, 1234567890123456.0},
       {"HUNDFDD 11 0 1" + std::string(4096, ' '), false, 0, 0, 0},
+      // Blanks and tabs at every place of an eight-byte word.
+      {"HUNDFDD\t\t11\t0\t16238.125", true, 11, 0, 16238.125},
+      {"HUNDFDWN  100000 0       -16238", false, 0, 0, 0},
+      {"HUNDFDWN 1000\t0\t  -16238", true, 1000, 0, -16238.0},
+      {"HUNDFDWN 7 123456789\t-16238.5", true, 7, 123456789, -16238.5},
+      {"HUNDFDWN 7 1234567890123 1", false, 0, 0, 0},
+      {"HUNDFDD 11 0 16238.1234567890123x", false, 0, 0, 0},
       {"HUNDFDD 11 0 1" + std::string(4096 - 14, ' '), true, 11, 0, 1.0},
   };
   for (const Case& c : cases) {
