@@ -234,7 +234,69 @@ std::string batch_line_too_long() {
          " bytes, the limit for a request line";
 }
 
+namespace {
+
+// The usual line in one pass, without the field table: FORMAT, a width of
+// one to four digits, decimals of one to nine digits with an optional "-",
+// and a value, separated and surrounded by blanks and tabs. It accepts only
+// lines that parse_batch_fields accepts, with the same request; any other
+// line (an error, or a rarer spelling such as "+2" or "0011") it leaves to
+// parse_batch_fields, answering false.
+bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
+  const char* p = line;
+  const char* const line_end = line + length;
+  const char* end = line_end;
+  if (length > 0 && end[-1] == '\r') --end;
+  auto skip_blanks = [&p, end] {
+    while (p != end && is_space(*p)) ++p;
+  };
+  skip_blanks();
+  if (p == end) return false;
+  const char* name = p;
+  p = field_end(line, p, end);
+  const int format = find_format(Field{name, static_cast<size_t>(p - name)}, line_end);
+  if (format < 0) return false;
+  skip_blanks();
+  int32_t width = 0;
+  int places = 0;
+  for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+    if (++places > 4) return false;
+    width = width * 10 + (*p - '0');
+  }
+  if (places == 0 || width < 1 || width > kBatchMaxWidth || p == end || !is_space(*p)) {
+    return false;
+  }
+  skip_blanks();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  int32_t decimals = 0;
+  places = 0;
+  for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+    if (++places > 9) return false;
+    decimals = decimals * 10 + (*p - '0');
+  }
+  if (places == 0 || p == end || !is_space(*p)) return false;
+  skip_blanks();
+  if (p == end) return false;
+  const char* value_start = p;
+  p = field_end(line, p, end);
+  const Field value_field{value_start, static_cast<size_t>(p - value_start)};
+  skip_blanks();
+  if (p != end) return false;
+  double value = 0;
+  if (!parse_double(value_field, &value)) return false;
+  *out = BatchRequest{format, width, negative ? -decimals : decimals, value};
+  return true;
+}
+
+}  // namespace
+
 bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason) {
+  if (length <= kBatchLineLimit && parse_usual_line(line, length, out)) return true;
+  return parse_batch_fields(line, length, out, reason);
+}
+
+bool parse_batch_fields(const char* line, size_t length, BatchRequest* out, std::string* reason) {
   if (length > kBatchLineLimit) {
     *reason = batch_line_too_long();
     return false;

@@ -37,6 +37,11 @@ struct BatchRequest {
 // bytes inside it are ordinary bytes.
 bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason);
 
+// The same, field by field: the lines parse_batch_line's one-pass reading
+// of the usual line leaves to it, and every reason. Public so that the
+// tests can hold the two to the same answers.
+bool parse_batch_fields(const char* line, size_t length, BatchRequest* out, std::string* reason);
+
 }  // namespace kvcli
 
 #endif

@@ -180,4 +180,42 @@ TEST(BatchLine, FieldsAroundTheValue) {
   }
 }
 
+// Lines put together from pieces of every kind, read by parse_batch_line
+// (its one-pass reading first) and by the field-by-field reading alone: the
+// same answer and the same request on every line.
+TEST(BatchLine, OnePassReadingAgreesWithTheFieldReading) {
+  const std::string pieces[] = {
+      "HUNDFDD", "HUNDFDWN", "HUNDFDT", "HUNDFD", "HUNDFDDX", "hundfmn", "x", "11", "1", "1000",
+      "1001", "0", "00011", "+11", "-11", "9999", "12345", "2", "-2", "+2", "123456789",
+      "1234567890", "-2147483648", "2147483648", "-", "16238", "-16238.25", "1e5", "nan",
+      "0x10", "1.5.", ".", "16238.1234567890123", "\r", "\v", std::string("\0", 1), "a1", "1a",
+  };
+  const char* const gaps[] = {" ", "\t", "  ", " \t ", "", "\r"};
+  Sequence s;
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    if (s.below(4) == 0) line += gaps[s.below(4)];
+    const int fields = 2 + s.below(4);
+    for (int k = 0; k < fields; ++k) {
+      if (k > 0) line += gaps[s.below(10) < 8 ? s.below(2) : s.below(6)];
+      line += pieces[s.below(sizeof pieces / sizeof pieces[0])];
+    }
+    if (s.below(4) == 0) line += gaps[s.below(6)];
+    BatchRequest a{}, b{};
+    std::string reason_a, reason_b;
+    const bool ok_a = parse_batch_line(line.data(), line.size(), &a, &reason_a);
+    const bool ok_b = kvcli::parse_batch_fields(line.data(), line.size(), &b, &reason_b);
+    const bool same = ok_a == ok_b &&
+                      (!ok_a || (a.format == b.format && a.width == b.width &&
+                                 a.decimals == b.decimals && same_bits(a.value, b.value))) &&
+                      reason_a == reason_b;
+    if (!same && ++mismatches <= 10) {
+      ADD_FAILURE() << "line \"" << line << "\": " << ok_a << " " << reason_a << " / " << ok_b
+                    << " " << reason_b;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace
