@@ -176,30 +176,39 @@ bool short_decimal(const char* p, const char* last, bool negative, double* out) 
   static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (last - p > 16) return false;
-  // The digits before the point, then those after it; the first nine in
-  // one word, up to six more in another.
+  // Up to nine whole digits in one word: the usual day or second count.
+  const char* const start = p;
+  const char* const nine = last - p > 9 ? p + 9 : last;
   uint32_t first = 0;  // the first nine digits
-  uint32_t second = 0;  // the digits after them, up to six
-  int first_count = 0;
+  unsigned d;
+  while (p != nine && (d = static_cast<unsigned>(*p) - '0') <= 9) {
+    first = first * 10 + d;
+    ++p;
+  }
+  int first_count = static_cast<int>(p - start);
+  uint32_t second = 0;  // the digits after the first nine, up to six
   int second_count = 0;
   int after_point = 0;  // digits after the point
-  bool point = false;
-  for (; p != last; ++p) {
-    const unsigned d = static_cast<unsigned>(*p) - '0';
-    if (d > 9) {
-      if (*p != '.' || point) return false;
-      point = true;
-      continue;
-    }
-    after_point += point ? 1 : 0;
-    if (first_count < 9) {
-      first = first * 10 + d;
-      ++first_count;
-    } else if (second_count < 6) {
-      second = second * 10 + d;
-      ++second_count;
-    } else {
-      return false;
+  if (p != last) {
+    // A point, or more digits: the rest one byte at a time.
+    bool point = false;
+    for (; p != last; ++p) {
+      d = static_cast<unsigned>(*p) - '0';
+      if (d > 9) {
+        if (*p != '.' || point) return false;
+        point = true;
+        continue;
+      }
+      after_point += point ? 1 : 0;
+      if (first_count < 9) {
+        first = first * 10 + d;
+        ++first_count;
+      } else if (second_count < 6) {
+        second = second * 10 + d;
+        ++second_count;
+      } else {
+        return false;
+      }
     }
   }
   if (first_count == 0) return false;
