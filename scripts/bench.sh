@@ -17,7 +17,7 @@
 #   bash scripts/bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]
 #
 # BATCH_LINES (1000000) and BATCH_RUNS (5) set the batch inputs' size and
-# runs; TIME_REPETITIONS (5) the plain loop's repetitions.
+# runs; TIME_REPETITIONS (9) the plain loop's repetitions.
 set -euo pipefail
 bench=${1:?usage: bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]}
 jobs=${2:?usage: bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]}
@@ -73,7 +73,7 @@ echo
 echo "The plain timing loop, the .so natively and the DLL under Wine side by side (ns per value):"
 # The two run at the same time, each on a core of its own, so that the load
 # of a shared machine falls on both alike; their ratio is the DLL's cost.
-repetitions=${TIME_REPETITIONS:-5}
+repetitions=${TIME_REPETITIONS:-9}
 : > "$out/windows-time.txt"
 if [ "$have_windows" = 1 ]; then
   env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" --repetitions "$repetitions" \
