@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
 
   const int rows = kvbench::kCaseCount;
   bool row_found = only_row.empty();
-  for (int i = 0; i < rows; ++i) row_found = row_found || kvbench::row_name(kvbench::kCases[i]) == only_row;
+  for (int i = 0; i < rows; ++i) {
+    row_found = row_found || kvbench::row_name(kvbench::kCases[i]) == only_row;
+  }
   if (!row_found) {
     std::fprintf(stderr, "kestrvol-time: no row %s\n", only_row.c_str());
     return 2;

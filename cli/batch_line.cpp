@@ -20,7 +20,8 @@ struct Field {
 
 // The field scan and the name lookup read bytes as words, lowest address
 // in the lowest byte.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the line is read as little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the line is read as little-endian words");
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
@@ -229,7 +230,8 @@ bool parse_double(const Field& f, double* out) {
   if (short_decimal(digits, last, negative, out)) return true;
   if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
     double value = 0;
-    const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+    const std::from_chars_result r =
+        std::from_chars(first, last, value, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr == last) {
       *out = value;
       return true;

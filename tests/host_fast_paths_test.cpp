@@ -233,7 +233,8 @@ TEST(HostFastPaths, DateSplitAgreesWithTheWideCount) {
   }
   Sequence s;
   for (int i = 0; i < 50000; ++i) values.push_back((s.unit() - 0.5) * 2.0 * limit);
-  for (int i = 0; i < 20000; ++i) values.push_back((s.unit() - 0.5) * 2.19e12);  // within the 2^40 limit
+  // Within the split's limit of 2^40 days.
+  for (int i = 0; i < 20000; ++i) values.push_back((s.unit() - 0.5) * 2.19e12);
   for (int i = 0; i < 20000; ++i) values.push_back((s.unit() - 0.5) * 2e7);
   int mismatches = 0;
   for (double v : values) {
