@@ -18,9 +18,12 @@
 #   make cross-build  random requests through kestrvol batch on both builds
 #   make demo         build the module and the tool natively (nothing else)
 #                     and show the formats on a few dates
-#   make bench        release build in build/bench; the benchmark table
-#                     against strftime, {fmt} and ICU, and callgrind
-#                     instruction counts
+#   make bench        release builds in build/bench (native) and
+#                     build/bench/win32 (MinGW); the benchmark table against
+#                     strftime, {fmt} and ICU, the DLL beside the .so under
+#                     Wine, callgrind instruction counts and kestrvol batch's
+#                     throughput on both builds; build/bench/results.json and
+#                     the tables of docs/performance.md made from it
 #   make sanitize     module, host and tests with ASan and UBSan in
 #                     build/sanitize, and their ctest
 #   make tsan         the thread test (eight threads of layout calls) with the
@@ -179,9 +182,12 @@ memcheck: build-native
 check:
 	@MAKE="$(MAKE)" bash scripts/check.sh $(BUILD) $(FUZZ_CHECK_SECONDS) 20261220 $(CROSS_COUNT)
 
-# The benchmarks (bench/): a release build of their own, the hu_HU locale
-# built into it for strftime and {fmt} (C locale when that cannot be done),
-# the table, then the instruction counts under callgrind (scripts/bench.sh).
+# The benchmarks (bench/): a release build of their own and a Windows one,
+# the hu_HU locale built into it for strftime and {fmt} (C locale when that
+# cannot be done), the table, the DLL and the .so side by side, the
+# instruction counts under callgrind, kestrvol batch on both builds, then
+# build/bench/results.json and docs/performance.md's tables
+# (scripts/bench.sh).
 BENCH := $(BUILD)/bench
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_enable_random_interleaving=true

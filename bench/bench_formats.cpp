@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kValueCount = 1024;
+using kvbench::kValueCount;
 
 struct State {
   kvhost::ModuleOnHost module;
@@ -134,11 +134,7 @@ void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
 const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor"};
 constexpr int kPeerCount = 5;
 
-std::string case_name(const kvbench::BenchCase& c) {
-  std::string name = std::string(c.format) + "/w" + std::to_string(c.width);
-  if (c.seconds) name += "/d" + std::to_string(c.decimals);
-  return name;
-}
+std::string case_name(const kvbench::BenchCase& c) { return kvbench::row_name(c); }
 
 // Collects CPU nanoseconds per value of every repetition; prints one
 // progress line per benchmark on standard error.
@@ -279,18 +275,33 @@ void print_table(const TableReporter& reporter) {
   }
 }
 
+// "ROW PEER NS" for every row and peer: the medians make bench collects.
+bool write_medians(const TableReporter& reporter, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return false;
+  for (int i = 0; i < kvbench::kCaseCount; ++i) {
+    const std::string name = case_name(kvbench::kCases[i]);
+    for (const char* peer : kPeers) {
+      std::fprintf(file, "%s %s %.2f\n", name.c_str(), peer, reporter.median(name + "/" + peer));
+    }
+  }
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool samples_only = false;
+  std::string medians_path;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "usage: kestrvol-bench [--samples] [benchmark options]\n"
+          "usage: kestrvol-bench [--samples] [--medians FILE] [benchmark options]\n"
           "Times every format of the module at its shortest and longest layout\n"
           "against strftime, {fmt}, ICU and the floor, and prints one table.\n"
-          "  --samples   print each row's texts for one date and stop\n"
+          "  --samples        print each row's texts for one date and stop\n"
+          "  --medians FILE   also write \"ROW PEER NS\" for every row and peer\n"
           "Google Benchmark's options (--benchmark_filter, --benchmark_repetitions,\n"
           "--benchmark_min_time, ...) are passed on. The hu_HU locale is used when\n"
           "setlocale finds it (make bench builds it under build/bench/locale and\n"
@@ -299,6 +310,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--samples") == 0) {
       samples_only = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--medians") == 0 && i + 1 < argc) {
+      medians_path = argv[++i];
       continue;
     }
     args.push_back(argv[i]);
@@ -344,6 +359,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "running the benchmarks (one line per repetition):\n");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_table(reporter);
+  if (!medians_path.empty() && !write_medians(reporter, medians_path)) {
+    std::fprintf(stderr, "kestrvol-bench: cannot write %s\n", medians_path.c_str());
+    return 1;
+  }
   benchmark::Shutdown();
   return 0;
 }

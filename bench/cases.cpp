@@ -42,4 +42,16 @@ const BenchCase kCases[] = {
 };
 const int kCaseCount = sizeof kCases / sizeof kCases[0];
 
+std::string row_name(const BenchCase& c) {
+  std::string name = std::string(c.format) + "/w" + std::to_string(c.width);
+  if (c.seconds) name += "/d" + std::to_string(c.decimals);
+  return name;
+}
+
+std::string row_width(const BenchCase& c) {
+  std::string width = std::to_string(c.width);
+  if (c.seconds) width += "/" + std::to_string(c.decimals);
+  return width;
+}
+
 }  // namespace kvbench

@@ -1,9 +1,13 @@
 // The rows of the benchmark table: each format of the bundled Hungarian data
 // at the width of its shortest layout and at that of its longest (the
 // date and time also with 2 and 6 decimals), with the text each peer writes
-// for it. Shared by the benchmark and the instruction counter.
+// for it. Shared by the benchmark, the plain timing loop (the Windows
+// build's timing) and the instruction counter, so that their rows cannot
+// drift apart.
 #ifndef KESTRVOL_BENCH_CASES_H
 #define KESTRVOL_BENCH_CASES_H
+
+#include <string>
 
 namespace kvbench {
 
@@ -30,6 +34,15 @@ struct BenchCase {
 
 extern const BenchCase kCases[];
 extern const int kCaseCount;
+
+// The row's name in every program's output: "HUNDFDD/w11", and for the
+// date and time "HUNDFDT/w30/d2".
+std::string row_name(const BenchCase& c);
+// The row's width column: "11", and for the date and time "30/2".
+std::string row_width(const BenchCase& c);
+
+// The number of values every program formats per round of a row.
+constexpr int kValueCount = 1024;
 
 }  // namespace kvbench
 

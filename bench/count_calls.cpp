@@ -74,14 +74,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrvol-count: %s\n", error.c_str());
     return 1;
   }
-  std::vector<double> days = kvbench::date_spread(1024);
-  std::vector<double> seconds = kvbench::datetime_spread(1024);
+  std::vector<double> days = kvbench::date_spread(kvbench::kValueCount);
+  std::vector<double> seconds = kvbench::datetime_spread(kvbench::kValueCount);
   for (int i = 0; i < kvbench::kCaseCount; ++i) {
     const kvbench::BenchCase& c = kvbench::kCases[i];
     std::vector<double>& cells = c.seconds ? seconds : days;
     const kv::LayoutRoutine routine = module.routine(c.format_index);
-    std::string row = std::string(c.format) + "/w" + std::to_string(c.width);
-    if (c.seconds) row += "/d" + std::to_string(c.decimals);
+    const std::string row = kvbench::row_name(c);
     std::printf("target %s %d\n", row.c_str(), c.instruction_target);
     count((row + "/" + std::to_string(calls)).c_str(), routine, cells, calls, c);
     count((row + "/0").c_str(), routine, cells, 0, c);

@@ -4,7 +4,10 @@
 # kestrvol.so) and the host services' (everything else the call reaches:
 # the replacement host and the C library it calls), per call.
 #
-#   bash bench/count_instructions.sh BUILD_DIR [CALLS]
+#   bash bench/count_instructions.sh BUILD_DIR [CALLS [RESULT_FILE]]
+#
+# With RESULT_FILE, also writes "ROW MODULE HOST" per row there (make bench
+# collects it into build/bench/results.json).
 #
 # kestrvol-count calls each row's routine CALLS times (default 4096) and
 # then 0 times, each run dumped on its own; the loop's own instructions
@@ -12,6 +15,8 @@
 set -euo pipefail
 build=${1:?usage: count_instructions.sh BUILD_DIR [CALLS]}
 calls=${2:-4096}
+result=${3:-}
+[ -z "$result" ] || : > "$result"
 command -v valgrind >/dev/null || { echo "count: valgrind is not installed"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -71,6 +76,10 @@ while read -r label module host loop; do
   fi
   awk -v f="$format" -v w="$width" -v m="$m" -v h="$h" -v n="$calls" -v t="$target" -v k="$mark" \
     'BEGIN { printf "%-9s %-6s %9.1f %9.1f %9.1f %8s  %s\n", f, w, m / n, h / n, (m + h) / n, "<" t, k }'
+  if [ -n "$result" ]; then
+    awk -v r="$row" -v m="$m" -v h="$h" -v n="$calls" \
+      'BEGIN { printf "%s %.1f %.1f\n", r, m / n, h / n }' >> "$result"
+  fi
 done < <(ls -v "$out"/cg.out.* | while read -r f; do sum_dump "$f"; done)
 echo
 echo "instructions per call (callgrind, $calls calls per row on the benchmark's values, the"

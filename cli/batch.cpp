@@ -48,7 +48,11 @@ class Output {
   void field(uint32_t status, const uint8_t* bytes, int32_t width) {
     static const char kHex[] = "0123456789abcdef";
     char* p = buffer_.data() + used_;
-    for (int i = 7; i >= 0; --i) p[7 - i] = kHex[(status >> (4 * i)) & 0xf];
+    if (status == 0) {
+      std::memcpy(p, "00000000", 8);  // the usual status
+    } else {
+      for (int i = 7; i >= 0; --i) p[7 - i] = kHex[(status >> (4 * i)) & 0xf];
+    }
     p[8] = ' ';
     p[9] = '[';
     std::memcpy(p + 10, bytes, static_cast<size_t>(width));

@@ -5,7 +5,8 @@
 // is a catalogue name (HUNDFDD ...), WIDTH an integer from 1 to 1000,
 // DECIMALS an integer that fits 32 bits (the routine decides what it does
 // with it), VALUE a number as C's strtod reads the whole field ("nan", "inf"
-// and "-inf" included). A line of more than kBatchLineLimit bytes (not
+// and "-inf" included; plain decimal numbers are read by std::from_chars,
+// to the same double). No line allocates memory unless it is bad. A line of more than kBatchLineLimit bytes (not
 // counting its "\n") is a bad line whatever it holds, so that a reader
 // keeps at most that much of one line.
 #ifndef KESTRVOL_CLI_BATCH_LINE_H
@@ -35,6 +36,11 @@ struct BatchRequest {
 // exactly `length` bytes; the line need not end in a zero byte, and zero
 // bytes inside it are ordinary bytes.
 bool parse_batch_line(const char* line, size_t length, BatchRequest* out, std::string* reason);
+
+// The same, field by field: the lines parse_batch_line's one-pass reading
+// of the usual line leaves to it, and every reason. Public so that the
+// tests can hold the two to the same answers.
+bool parse_batch_fields(const char* line, size_t length, BatchRequest* out, std::string* reason);
 
 }  // namespace kvcli
 

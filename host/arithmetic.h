@@ -10,6 +10,14 @@
 
 namespace kvhost {
 
+// |x| and the sign transfer as the compiler's own operations (a mask in an
+// SSE register): MinGW's math.h defines fabs as x87 code, which moves the
+// value through memory twice.
+inline double abs_of(double x) { return __builtin_fabs(x); }
+inline double with_sign_of(double magnitude, double sign) {
+  return __builtin_copysign(magnitude, sign);
+}
+
 // a / b rounded towards minus infinity.
 inline int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -17,22 +25,40 @@ inline int64_t floor_div(int64_t a, int64_t b) {
 }
 
 // floor, without the library call for the values the layouts hand over.
-// Below 2^52 a double converts to a 64-bit integer exactly. A result other
-// than zero has the sign of x anyway, and a zero takes it from x, as floor
-// gives -0.0 for -0.0 and +0.0 for 0 <= x < 1.
+// Below 2^31 the truncation goes through a 32-bit integer (one conversion
+// instruction on both builds; the 32-bit build has no 64-bit one and would
+// change the x87 control word for it); below 2^52 through a 64-bit integer;
+// both are exact there. A result other than zero has the sign of x anyway,
+// and a zero takes it from x, as floor gives -0.0 for -0.0 and +0.0 for
+// 0 <= x < 1.
 inline double whole_floor(double x) {
-  if (!(std::fabs(x) < 4503599627370496.0)) return std::floor(x);
-  const double t = static_cast<double>(static_cast<int64_t>(x));
-  return std::copysign(t > x ? t - 1.0 : t, x);
+  const double magnitude = abs_of(x);
+  double t;
+  if (magnitude < 2147483648.0) {
+    t = static_cast<double>(static_cast<int32_t>(x));
+  } else if (magnitude < 4503599627370496.0) {
+    t = static_cast<double>(static_cast<int64_t>(x));
+  } else {
+    return std::floor(x);
+  }
+  return with_sign_of(t > x ? t - 1.0 : t, x);
 }
 
-// s mod m with the sign of m (floor division), m a whole number of 1 or
-// more. For 0 <= s < 2^52 the whole part's integer remainder plus the
+// s mod m with the sign of m (floor division), m a whole number from 1 to
+// 2^31 - 1. For 0 <= s < 2^52 the whole part's integer remainder plus the
 // fraction is fmod's result exactly (the sum is at most s, so it needs no
-// bit that s lacks); other values go through fmod, which is exact too; only
-// adding m to a tiny negative remainder can round up to m itself, which is
-// kept just below m so that the result stays in [0, m).
+// bit that s lacks); below 2^31 the remainder is taken in 32 bits, which
+// the 32-bit build divides in one instruction instead of a library call.
+// Other values go through fmod, which is exact too; only adding m to a tiny
+// negative remainder can round up to m itself, which is kept just below m
+// so that the result stays in [0, m).
 inline double floor_mod(double s, double m) {
+  if (s >= 0.0 && s < 2147483648.0) {
+    const uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(s));
+    const double fraction = s - static_cast<double>(static_cast<int32_t>(whole));
+    const uint32_t rest = whole % static_cast<uint32_t>(static_cast<int32_t>(m));
+    return static_cast<double>(static_cast<int32_t>(rest)) + fraction + 0.0;
+  }
   if (s >= 0.0 && s < 4503599627370496.0) {
     const int64_t whole = static_cast<int64_t>(s);
     const double fraction = s - static_cast<double>(whole);

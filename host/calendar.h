@@ -47,6 +47,40 @@ inline CivilDate civil_from_days(int64_t day_count) {
   return date;
 }
 
+// Day counts whose magnitude is below this take civil_from_days_narrow.
+constexpr int32_t kNarrowDayLimit = 1 << 28;  // about 735000 years either way
+
+// The same count in 32-bit integers, for |day_count| < kNarrowDayLimit (the
+// host's split takes it for every day count of that size): a shift of 1840
+// eras keeps 4 * n + 3 below 2^32, so every step is one 32-bit operation
+// (the 32-bit build has no 64-bit division instruction and would call the
+// compiler's library for each), and the one product that needs more than
+// 32 bits is a 32 x 32 -> 64-bit multiplication. The same date as
+// civil_from_days, which the host tests hold it to.
+struct NarrowCivilDate {
+  int32_t year;
+  int32_t month;  // 1 to 12
+  int32_t day;    // 1 to 31
+};
+inline NarrowCivilDate civil_from_days_narrow(int32_t day_count) {
+  constexpr uint32_t kEras = 1840;
+  const uint32_t n = static_cast<uint32_t>(day_count - 3653 + 719468) + kEras * 146097u;
+  const uint32_t n1 = 4 * n + 3;
+  const uint32_t century = n1 / 146097;
+  const uint32_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
+  const uint64_t p2 = static_cast<uint64_t>(2939745u) * n2;
+  const uint32_t year_of_century = static_cast<uint32_t>(p2 >> 32);
+  const uint32_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
+  const uint32_t n3 = 2141 * day_of_year + 197913;
+  const bool january_or_february = day_of_year >= 306;
+  NarrowCivilDate date;
+  date.year = static_cast<int32_t>(100 * century + year_of_century) -
+              static_cast<int32_t>(400 * kEras) + (january_or_february ? 1 : 0);
+  date.month = static_cast<int32_t>(n3 >> 16) - (january_or_february ? 12 : 0);
+  date.day = static_cast<int32_t>((n3 & 0xffff) / 2141) + 1;
+  return date;
+}
+
 // Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
 int weekday_index(int64_t day_count);
 

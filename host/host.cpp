@@ -166,7 +166,10 @@ void Host::set_current_environment(int index) {
   impl_->refresh_tasks();
 }
 int Host::current_environment() const { return impl_->current; }
-void Host::set_thread_environment(int index) { t_thread_environment = index < 0 ? -1 : index; }
+void Host::set_thread_environment(int index) {
+  if (index >= 0) g_thread_environments_chosen.store(true, std::memory_order_relaxed);
+  t_thread_environment = index < 0 ? -1 : index;
+}
 
 void Host::set_task_case(TaskCase task_case) {
   Guard guard(impl_->lock);
@@ -184,7 +187,10 @@ kv::HostTask* Host::task(int index) {
   return &impl_->tasks[index]->task;
 }
 kv::HostTaskEnvironment* Host::decoy_environment() { return &impl_->decoy.environment; }
-int64_t Host::current_task_calls() const { return impl_->current_task_calls.load(); }
+int64_t Host::current_task_calls() const {
+  return static_cast<int64_t>((static_cast<uint64_t>(impl_->current_task_calls_high.load()) << 32) |
+                              impl_->current_task_calls_low.load());
+}
 int32_t Host::last_current_task_argument() const {
   return impl_->last_current_task_argument.load();
 }

@@ -71,7 +71,9 @@ struct Host::Impl {
   kv::HostTask* holder_word = nullptr;
   int current = 0;
   TaskCase task_case = TaskCase::kAnswer;
-  std::atomic<int64_t> current_task_calls{0};
+  // host_current_task's call count: the low word and the wraps of it.
+  std::atomic<uint32_t> current_task_calls_low{0};
+  std::atomic<uint32_t> current_task_calls_high{0};
   std::atomic<int32_t> last_current_task_argument{0};
 
   kv::HostServiceRecord service_record{};
@@ -114,8 +116,10 @@ struct Host::Impl {
 void install_services(Host::Impl& h);
 
 // The environment Host::set_thread_environment chose for the calling
-// thread, or -1 (services.cpp).
+// thread, or -1 (services.cpp); host_current_task reads it only once
+// g_thread_environments_chosen is set, which the first such choice does.
 extern thread_local int t_thread_environment;
+extern std::atomic<bool> g_thread_environments_chosen;
 
 }  // namespace kvhost
 

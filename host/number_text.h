@@ -14,6 +14,12 @@ namespace kvhost {
 // printf: six decimals.
 void write_number(uint8_t* output, int32_t width, double value, int32_t decimals);
 
+// write_number's own path, without printf: the text of the value with 0 to
+// 9 decimals when |value| < 2^31 (at most 21 bytes, no terminator), its
+// length in *length; false for every other value and decimals, which
+// write_number leaves to printf.
+bool fixed_text(double value, int32_t decimals, char* text, int* length);
+
 }  // namespace kvhost
 
 #endif

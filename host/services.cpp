@@ -10,6 +10,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 #include "host/arithmetic.h"
 #include "host/calendar.h"
 #include "host/host_objects.h"
@@ -17,6 +21,7 @@
 
 namespace kvhost {
 thread_local int t_thread_environment = -1;
+std::atomic<bool> g_thread_environments_chosen{false};
 
 namespace {
 
@@ -116,16 +121,30 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
   default_fatal(code, detail);
 }
 
-// Called once per layout call, so it takes no lock: the two records are
-// single words, and the task case and the tasks change only between calls.
+// Called once per layout call, so it takes no lock: the records are single
+// words, and the task case and the tasks change only between calls. The
+// call count is two 32-bit words (a 64-bit atomic is a locked instruction
+// or an x87 move on the 32-bit build), and the calling thread's own
+// environment is looked at only once some thread has chosen one: a
+// thread_local is emulated, and slow, on Windows.
 kv::HostTask* KV_CDECL host_current_task(int32_t which) {
   Host::Impl& h = active_impl("host_current_task");
-  h.current_task_calls.store(h.current_task_calls.load(std::memory_order_relaxed) + 1,
-                             std::memory_order_relaxed);
+  const uint32_t calls = h.current_task_calls_low.load(std::memory_order_relaxed) + 1;
+  h.current_task_calls_low.store(calls, std::memory_order_relaxed);
+  if (calls == 0) {
+    h.current_task_calls_high.store(h.current_task_calls_high.load(std::memory_order_relaxed) + 1,
+                                    std::memory_order_relaxed);
+  }
   h.last_current_task_argument.store(which, std::memory_order_relaxed);
   switch (h.task_case) {
-    case TaskCase::kAnswer:
-      return &h.tasks[t_thread_environment >= 0 ? t_thread_environment : h.current]->task;
+    case TaskCase::kAnswer: {
+      int index = h.current;
+      if (g_thread_environments_chosen.load(std::memory_order_relaxed) &&
+          t_thread_environment >= 0) {
+        index = t_thread_environment;
+      }
+      return &h.tasks[index]->task;
+    }
     case TaskCase::kOne:
       return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
     case TaskCase::kHolder:
@@ -184,8 +203,19 @@ int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, doub
   Host::Impl& h = active_impl("host_date_to_ymd");
   const bool fails = h.split_fails.load(std::memory_order_relaxed);
   // Not-a-numbers and infinities fail the comparison too.
-  if (fails || !(std::fabs(day_count) <= kSplitLimit)) return 1;
+  if (fails || !(abs_of(day_count) <= kSplitLimit)) return 1;
   if (year == nullptr || month == nullptr || day == nullptr) return 1;
+  if (abs_of(day_count) < static_cast<double>(kNarrowDayLimit)) {
+    // The floor in 32 bits: truncate, then step down below a negative
+    // fraction.
+    int32_t whole = static_cast<int32_t>(day_count);
+    if (static_cast<double>(whole) > day_count) --whole;
+    const NarrowCivilDate date = civil_from_days_narrow(whole);
+    *year = date.year;
+    *month = date.month;
+    *day = date.day;
+    return 0;
+  }
   const CivilDate date = civil_from_days(static_cast<int64_t>(whole_floor(day_count)));
   *year = static_cast<double>(date.year);
   *month = date.month;
@@ -216,6 +246,34 @@ void* KV_CDECL pool_allocate(kv::HostPool* pool, int32_t bytes, int32_t flags) {
   return block;
 }
 
+// The entries of the services that take a double, as the 32-bit build
+// installs them. A cdecl caller there pushes the double as two 32-bit
+// words, and a 64-bit load of them cannot be forwarded from the two stores:
+// it waits until they reach the cache, some twelve cycles on every call.
+// These entries read the same eight bytes of the stack as the two words
+// they are (the cdecl layout of a double argument and of two 32-bit ones
+// is the same) and put them together in a register. A caller that stores
+// the double in one 64-bit move is forwarded to either word alike.
+#if defined(__i386__)
+// Put together in an SSE register: through memory, the compiler would store
+// the two words and load them as one again.
+inline double from_words(uint32_t low, uint32_t high) {
+  const __m128i words = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(low)),
+                                           _mm_cvtsi32_si128(static_cast<int>(high)));
+  return _mm_cvtsd_f64(_mm_castsi128_pd(words));
+}
+
+template <double(KV_CDECL* Service)(double)>
+double KV_CDECL word_entry(uint32_t low, uint32_t high) {
+  return Service(from_words(low, high));
+}
+
+int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day, uint32_t low,
+                                        uint32_t high) {
+  return host_date_to_ymd(year, month, day, from_words(low, high));
+}
+#endif
+
 template <typename Fn>
 void install(Host::Impl& h, kv::ServiceNumber number, Fn entry) {
   h.vectors[number.vector][number.slot] = reinterpret_cast<kv::ServiceEntry>(entry);
@@ -230,6 +288,15 @@ void install_services(Host::Impl& h) {
   install(h, kv::kHostCurrentTask, &host_current_task);
   install(h, kv::kHostFormatNumber, &host_format_number);
   install(h, kv::kHostFormatMissing, &host_format_missing);
+#if defined(__i386__)
+  install(h, kv::kHostDatetimeDate, &word_entry<&host_datetime_date>);
+  install(h, kv::kHostHour, &word_entry<&host_hour>);
+  install(h, kv::kHostDatePart, &word_entry<&host_date_part>);
+  install(h, kv::kHostMinute, &word_entry<&host_minute>);
+  install(h, kv::kHostSecond, &word_entry<&host_second>);
+  install(h, kv::kHostTimePart, &word_entry<&host_time_part>);
+  install(h, kv::kHostDateToYmd, &host_date_to_ymd_words);
+#else
   install(h, kv::kHostDatetimeDate, &host_datetime_date);
   install(h, kv::kHostHour, &host_hour);
   install(h, kv::kHostDatePart, &host_date_part);
@@ -237,6 +304,7 @@ void install_services(Host::Impl& h) {
   install(h, kv::kHostSecond, &host_second);
   install(h, kv::kHostTimePart, &host_time_part);
   install(h, kv::kHostDateToYmd, &host_date_to_ymd);
+#endif
   for (int i = 0; i < 2; ++i) h.pools[i].pool.allocate = &pool_allocate;
 }
 

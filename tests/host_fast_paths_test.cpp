@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "host/arithmetic.h"
 #include "host/calendar.h"
 #include "host/host.h"
+#include "host/number_text.h"
+#include "layouts/date_range.h"
 
 namespace {
 
@@ -45,6 +48,18 @@ std::vector<double> number_values() {
   for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 61.0);            // seconds
   for (int i = 0; i < 5000; ++i) v.push_back((s.unit() - 0.5) * 4e9);      // around 2^31
   for (int i = 0; i < 5000; ++i) v.push_back(std::ldexp(s.unit(), -30));   // tiny
+  // Every scale of the binary point the fixed-point writer shifts by, from
+  // 2^30 down to below 2^-84, where every fraction rounds to zero.
+  for (int e = -100; e <= 31; ++e) {
+    for (int i = 0; i < 60; ++i) v.push_back(std::ldexp(1.0 + s.unit(), e - 1));
+  }
+  // Both sides of 2^31, where the writer hands over to printf.
+  for (double edge : {2147483648.0, 2147483647.0, 2147483647.5}) {
+    v.push_back(std::nextafter(edge, 0.0));
+    v.push_back(std::nextafter(edge, 1e300));
+  }
+  // Whole numbers and halves for no decimals: ties to the even number.
+  for (int i = 0; i < 5000; ++i) v.push_back(static_cast<double>(s.next() % 4000000000u) / 2.0);
   // Exact ties at 0 to 9 decimals: k / 2^n for small n.
   for (int i = 0; i < 5000; ++i) {
     const int n = 1 + static_cast<int>(s.next() % 12);
@@ -105,7 +120,20 @@ TEST(HostFastPaths, FormatNumberWritesWhatPrintfWrites) {
 std::vector<double> time_values() {
   std::vector<double> v = {0.0, -0.0, 59.999999, 60.0, 3599.9999999, 3600.0, 86399.75, 86400.0,
                            4503599627370495.5, 4503599627370496.0, 9.5e15, 1e300, -1.0, -0.25,
-                           -1e-20, 1e-300, 4.9e-324};
+                           -1e-20, 1e-300, 4.9e-324, 2147483648.0, 2147483647.0,
+                           2147483647.5, 4294967296.0, 2147483648.5};
+  // Both sides of 2^31 and 2^52, where the services change from 32-bit to
+  // 64-bit integers and from those to the library.
+  for (double edge : {2147483648.0, 4503599627370496.0}) {
+    double below = edge;
+    double above = edge;
+    for (int i = 0; i < 50; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      v.push_back(below);
+      v.push_back(above);
+    }
+  }
   Sequence s;
   for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 86400.0);
   for (int i = 0; i < 5000; ++i) v.push_back(std::floor(s.unit() * 86400.0));
@@ -151,6 +179,101 @@ TEST(HostFastPaths, TimeAndDayServicesAgreeWithFloorAndFmod) {
   EXPECT_TRUE(std::isnan(date_part(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_EQ(date_part(-std::numeric_limits<double>::infinity()),
             -std::numeric_limits<double>::infinity());
+}
+
+// The 32-bit civil-from-days against the 64-bit one: every day of the
+// supported range and a spread over all of its own span, up to both edges.
+TEST(HostFastPaths, NarrowCivilFromDaysIsTheWideOne) {
+  std::vector<int32_t> days;
+  for (int32_t d = static_cast<int32_t>(kv::kFirstDay) - 800;
+       d <= static_cast<int32_t>(kv::kLastDay) + 800; ++d) {
+    days.push_back(d);
+  }
+  Sequence s;
+  for (int i = 0; i < 200000; ++i) {
+    days.push_back(static_cast<int32_t>(s.next() % (2u * kvhost::kNarrowDayLimit - 1)) -
+                   (kvhost::kNarrowDayLimit - 1));
+  }
+  for (int32_t k = 0; k < 1000; ++k) {
+    days.push_back(kvhost::kNarrowDayLimit - 1 - k);
+    days.push_back(-(kvhost::kNarrowDayLimit - 1) + k);
+  }
+  int mismatches = 0;
+  for (int32_t d : days) {
+    const kvhost::NarrowCivilDate got = kvhost::civil_from_days_narrow(d);
+    const kvhost::CivilDate want = kvhost::civil_from_days(d);
+    if ((got.year != want.year || got.month != want.month || got.day != want.day) &&
+        ++mismatches <= 10) {
+      ADD_FAILURE() << "day " << d << ": " << got.year << "-" << got.month << "-" << got.day
+                    << " instead of " << want.year << "-" << want.month << "-" << want.day;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The split service takes the 32-bit count below 2^28 days and the 64-bit
+// one above: both give the date of the floor of the day count.
+TEST(HostFastPaths, DateSplitAgreesWithTheWideCount) {
+  Host host;
+  auto date_to_ymd = service<kv::HostDateToYmdFn>(host, kv::kHostDateToYmd);
+  std::vector<double> values = {0.0, -0.0, -0.5, 0.5, -1.0, 1e-300, -1e-300, -4.9e-324,
+                                kv::kFirstDay, kv::kLastDay, 1099511627776.0, -1099511627776.0};
+  const double limit = kvhost::kNarrowDayLimit;
+  for (double edge : {limit, -limit}) {
+    double below = edge;
+    double above = edge;
+    for (int i = 0; i < 40; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, edge * 4);
+      values.push_back(below);
+      values.push_back(above);
+    }
+    values.push_back(edge - 0.5);
+    values.push_back(edge + 0.5);
+  }
+  Sequence s;
+  for (int i = 0; i < 50000; ++i) values.push_back((s.unit() - 0.5) * 2.0 * limit);
+  // Within the split's limit of 2^40 days.
+  for (int i = 0; i < 20000; ++i) values.push_back((s.unit() - 0.5) * 2.19e12);
+  for (int i = 0; i < 20000; ++i) values.push_back((s.unit() - 0.5) * 2e7);
+  int mismatches = 0;
+  for (double v : values) {
+    double year = -1, month = -1, day = -1;
+    ASSERT_EQ(date_to_ymd(&year, &month, &day, v), 0) << std::hexfloat << v;
+    const kvhost::CivilDate want = kvhost::civil_from_days(static_cast<int64_t>(std::floor(v)));
+    if ((year != static_cast<double>(want.year) || month != want.month || day != want.day) &&
+        ++mismatches <= 10) {
+      ADD_FAILURE() << "day count " << std::hexfloat << v << std::defaultfloat << ": " << year
+                    << "-" << month << "-" << day << " instead of " << want.year << "-"
+                    << want.month << "-" << want.day;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The fixed-point writer on its own: its text for every value it takes is
+// printf's, and it leaves to printf what it does not take.
+TEST(HostFastPaths, FixedTextIsPrintfsText) {
+  const std::vector<double> values = number_values();
+  int mismatches = 0;
+  for (int decimals = -1; decimals <= 10; ++decimals) {
+    for (double value : values) {
+      char text[32];
+      int length = -1;
+      const bool taken = kvhost::fixed_text(value, decimals, text, &length);
+      EXPECT_EQ(taken, decimals >= 0 && decimals <= 9 && std::fabs(value) < 2147483648.0);
+      if (!taken) continue;
+      char want[400];
+      const int n = std::snprintf(want, sizeof want, "%.*f", decimals, value);
+      if ((n != length || std::memcmp(text, want, static_cast<size_t>(n)) != 0) &&
+          ++mismatches <= 10) {
+        ADD_FAILURE() << "value " << std::hexfloat << value << " decimals " << decimals << ": ["
+                      << std::string(text, static_cast<size_t>(length > 0 ? length : 0))
+                      << "] instead of [" << want << "]";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
