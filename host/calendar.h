@@ -28,23 +28,30 @@ int64_t days_from_civil(int64_t year, int month, int day);
 // covers day counts down to about -1.17e12 (|year| beyond 3 * 10^9).
 // (146097 days in 400 years; host day 0 is 3653 days before 1 January 1970,
 // which is day 719468 counted from 1 March of year 0.)
-inline CivilDate civil_from_days(int64_t day_count) {
-  constexpr uint64_t kEras = 8000000;
-  const uint64_t n = static_cast<uint64_t>(day_count - 3653 + 719468) + kEras * 146097;
-  const uint64_t n1 = 4 * n + 3;
-  const uint64_t century = n1 / 146097;
-  const uint64_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
-  const uint64_t p2 = 2939745 * n2;
-  const uint64_t year_of_century = p2 >> 32;
-  const uint64_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
-  const uint64_t n3 = 2141 * day_of_year + 197913;
+//
+// Written once for the two widths below: Signed the day count and the year,
+// Unsigned the type every step but one product runs in, kEras the shift.
+template <typename Date, typename Signed, typename Unsigned, Unsigned kEras>
+inline Date civil_from_days_in(Signed day_count) {
+  const Unsigned n = static_cast<Unsigned>(day_count - 3653 + 719468) + kEras * Unsigned{146097};
+  const Unsigned n1 = 4 * n + 3;
+  const Unsigned century = n1 / 146097;
+  const Unsigned n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
+  const uint64_t p2 = uint64_t{2939745} * n2;
+  const Unsigned year_of_century = static_cast<Unsigned>(p2 >> 32);
+  const Unsigned day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
+  const Unsigned n3 = 2141 * day_of_year + 197913;
   const bool january_or_february = day_of_year >= 306;
-  CivilDate date;
-  date.year = static_cast<int64_t>(100 * century + year_of_century) -
-              static_cast<int64_t>(400 * kEras) + (january_or_february ? 1 : 0);
+  Date date;
+  date.year = static_cast<Signed>(100 * century + year_of_century) -
+              static_cast<Signed>(400 * kEras) + (january_or_february ? 1 : 0);
   date.month = static_cast<int>(n3 >> 16) - (january_or_february ? 12 : 0);
   date.day = static_cast<int>((n3 & 0xffff) / 2141) + 1;
   return date;
+}
+
+inline CivilDate civil_from_days(int64_t day_count) {
+  return civil_from_days_in<CivilDate, int64_t, uint64_t, 8000000>(day_count);
 }
 
 // Day counts whose magnitude is below this take civil_from_days_narrow.
@@ -63,22 +70,7 @@ struct NarrowCivilDate {
   int32_t day;    // 1 to 31
 };
 inline NarrowCivilDate civil_from_days_narrow(int32_t day_count) {
-  constexpr uint32_t kEras = 1840;
-  const uint32_t n = static_cast<uint32_t>(day_count - 3653 + 719468) + kEras * 146097u;
-  const uint32_t n1 = 4 * n + 3;
-  const uint32_t century = n1 / 146097;
-  const uint32_t n2 = (n1 % 146097) | 3;  // 4 * (day of the century) + 3
-  const uint64_t p2 = static_cast<uint64_t>(2939745u) * n2;
-  const uint32_t year_of_century = static_cast<uint32_t>(p2 >> 32);
-  const uint32_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 1 March = 0
-  const uint32_t n3 = 2141 * day_of_year + 197913;
-  const bool january_or_february = day_of_year >= 306;
-  NarrowCivilDate date;
-  date.year = static_cast<int32_t>(100 * century + year_of_century) -
-              static_cast<int32_t>(400 * kEras) + (january_or_february ? 1 : 0);
-  date.month = static_cast<int32_t>(n3 >> 16) - (january_or_february ? 12 : 0);
-  date.day = static_cast<int32_t>((n3 & 0xffff) / 2141) + 1;
-  return date;
+  return civil_from_days_in<NarrowCivilDate, int32_t, uint32_t, 1840>(day_count);
 }
 
 // Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
