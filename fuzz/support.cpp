@@ -8,16 +8,6 @@
 
 namespace kvfuzz {
 
-namespace {
-
-std::string hex(uint64_t v) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
-}  // namespace
-
 kvhost::Module& module() {
   static kvhost::Module m;
   return m;
@@ -43,7 +33,7 @@ std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
   const kvhost::GuardedCall call = kvhost::guarded_call(routine, width, decimals, value_bits);
   if (call.fault.empty()) return "";
   return "width " + std::to_string(width) + " decimals " + std::to_string(decimals) +
-         " value bits:" + hex(value_bits) + ": " + call.fault;
+         " value bits:" + kvhost::hex(value_bits) + ": " + call.fault;
 }
 
 std::string check_name_text(const kv::WorkArea* area) { return kvhost::name_text_fault(area); }

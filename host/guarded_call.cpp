@@ -8,17 +8,17 @@
 namespace kvhost {
 namespace {
 
-std::string hex(uint64_t v) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
 void add(std::string* fault, const std::string& part) {
   *fault += (fault->empty() ? "" : "; ") + part;
 }
 
 }  // namespace
+
+std::string hex(uint64_t v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
+  return text;
+}
 
 bool documented_status(uint32_t status) {
   return status == kv::kStatusOk || status == kv::kStatusOutOfRange ||

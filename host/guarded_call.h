@@ -38,6 +38,9 @@ struct GuardedCall {
 // A status the module documents: ok, out of range, split failed, not served.
 bool documented_status(uint32_t status);
 
+// A number in hexadecimal, as the fault lines show bits and statuses.
+std::string hex(uint64_t v);
+
 // One call; the field lies in a buffer exactly as large as the field and
 // its guards, so that a sanitizer also sees a write past them.
 GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
