@@ -994,16 +994,22 @@ int run_check(int argc, char** argv) {
       host_options.input_encoding.empty()
           ? read_checked_file(file, text_options, &causes, &byte_order_mark)
           : read_messages(file, host_options);
+  // A host whose highest language is below 0 still has the module load
+  // language 0, its fallback: that one is checked then.
+  const int highest = std::max(host_options.highest_language, int{kv::kFallbackLanguage});
   std::set<int> languages;
   for (const auto& message : all) {
     if (message.first < kFirstMessage) continue;
     const int language = (message.first - kFirstMessage) / kPerLanguage;
-    if (language <= host_options.highest_language) languages.insert(language);
+    if (language <= highest) languages.insert(language);
   }
   if (languages.empty()) {
-    throw FileError(file + ": no language data (no message numbered 39 + 17 L to 55 + 17 L for " +
-                    "a language L from 0 to " + std::to_string(host_options.highest_language) +
-                    ")");
+    throw FileError(file + ": no language data (no message numbered " +
+                    std::to_string(kv::message_number(0, 0)) + " + " +
+                    std::to_string(kv::kMessagesPerLanguage) + " L to " +
+                    std::to_string(kv::message_number(0, kv::kMessagesPerLanguage - 1)) + " + " +
+                    std::to_string(kv::kMessagesPerLanguage) + " L for a language L from 0 to " +
+                    std::to_string(highest) + ")");
   }
 
   const TextConverter converter(text_options);

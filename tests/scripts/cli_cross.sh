@@ -73,6 +73,7 @@ commands=(
   "catalogue --double-byte"
   "catalogue --messages tests/data/broken.msg"
   "check data/languages.msg"
+  "check data/languages.msg --highest-language -5"
   "check tests/data/broken.msg"
   "check tests/data/broken.msg --double-byte --raw"
   "check tests/data/check_utf8.msg"

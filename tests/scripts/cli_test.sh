@@ -403,6 +403,11 @@ expect_one_error_line "check --suggest --double-byte"
 run check tests/data/broken.msg --highest-language 0
 expect_status "check language 0 only" 1
 if grep -q "language 13" "$work/out"; then fail "check --highest-language 0 checked language 13"; else pass; fi
+# A highest language below 0: the module still loads language 0, which is
+# what is checked.
+run check data/languages.msg --highest-language -5
+expect_status "check a highest language below 0" 0
+expect_out "check a highest language below 0" "data/languages.msg: language 0: clean"
 
 printf '# comments only\n1:not language data\n' > "$work/empty.msg"
 run check "$work/empty.msg"
