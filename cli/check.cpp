@@ -746,7 +746,7 @@ void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const 
                "4 map the bytes after the first; convert the file: " +
                (byte_order_mark ? "tail -c +4 " + file + " | iconv -f UTF-8 -t " + target
                                 : "iconv -f UTF-8 -t " + target + " " + file) +
-               " > NEW";
+               " > NEW (or have the tool convert it as it reads: --input-encoding UTF-8)";
   if (code_page != nullptr) {
     // Every character must be in the code page for the repair to stand.
     kvhost::MessageTable converted;
@@ -877,7 +877,8 @@ kvhost::MessageTable read_checked_file(const std::string& file, const TextOption
   cause.text = file + ": begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader "
                "takes for text of the first line and refuses the file (" + error +
                "); convert it without the mark: tail -c +4 " + file + " | iconv -f UTF-8 -t " +
-               (code_page ? code_page->name() : text.encoding) + " > NEW";
+               (code_page ? code_page->name() : text.encoding) +
+               " > NEW (or have the tool convert it as it reads: --input-encoding UTF-8)";
   causes->push_back(cause);
   return table;
 }
