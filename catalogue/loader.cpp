@@ -65,11 +65,11 @@ int32_t load_rows(int32_t base, WorkArea* area) {
       numbers[5] = static_cast<int16_t>(numbers[5] * 2);
     }
     int16_t extra[kWeekSettingNumbers];
-    if (row == 3) {
+    if (row == kHundfwdx) {
       reader.read(extra, kWordSettingNumbers, char_class);
       area->word_settings = WordDateSettings{extra[0], extra[1], extra[2], extra[3], extra[4]};
     }
-    if (row == 4) {
+    if (row == kHundfwkx) {
       reader.read(extra, kWeekSettingNumbers, char_class);
       area->week_settings =
           WeekDateSettings{extra[0], extra[1], extra[2], extra[3], extra[4], extra[5], extra[6]};

@@ -4,6 +4,7 @@
 #ifndef KESTRVOL_CATALOGUE_LOADER_H
 #define KESTRVOL_CATALOGUE_LOADER_H
 
+#include "catalogue/formats.h"
 #include "module/work_area.h"
 
 namespace kv {
@@ -37,7 +38,9 @@ constexpr int32_t language_read(int32_t language, int32_t highest) {
 constexpr int32_t kWordSettingNumbers = 5;
 constexpr int32_t kWeekSettingNumbers = 7;
 constexpr int32_t row_numbers_read(int32_t row) {
-  return kRowNumbers + (row == 3 ? kWordSettingNumbers : row == 4 ? kWeekSettingNumbers : 0);
+  return kRowNumbers + (row == kHundfwdx   ? kWordSettingNumbers
+                        : row == kHundfwkx ? kWeekSettingNumbers
+                                           : 0);
 }
 
 // Points every name at one empty name: the table of a new WorkArea and of

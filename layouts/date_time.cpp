@@ -154,8 +154,7 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
     request.host_word_1 = 8;
     request.output = text + e + 4;
     request.output_size = 40 - (e + 4);
-    request.host_word_3 = reinterpret_cast<uintptr_t>(
-        g_host->main_task ? g_host->main_task->service_record : nullptr);
+    request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
     fill_blanks(request.output, request.width);
     host_format_number(&request);
     if (text[e + 4] == kBlank) text[e + 4] = '0';
@@ -164,11 +163,7 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
 }
 
 // The date part's routine, as date_part_routine names it.
-LayoutRoutine date_routine(const WorkArea* area) {
-  const int16_t index = area->parameters[1][0];
-  if (index < 0 || index >= kRoutineCount || index == kRoutineDateTime) return layout_month_abbrev_date;
-  return kLayoutRoutines[index];
-}
+LayoutRoutine date_routine(const WorkArea* area) { return kLayoutRoutines[date_part_routine(area)]; }
 
 // The date part by the date routine into the first bytes, then the time.
 KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local) {

@@ -53,7 +53,7 @@ inline bool is_missing(double value) {
 //
 // The field is not blanked on the way to the layout: the routine composes
 // its text elsewhere and frame_finish writes every byte of the field once.
-__attribute__((always_inline)) inline bool frame_open(FormatRequest* request, unsigned options,
+KV_ALWAYS_INLINE bool frame_open(FormatRequest* request, unsigned options,
                                                       Frame* frame, uint32_t* status) {
   // g_host is set only by mcn_main: read once, it stays in a register
   // across the host calls instead of being loaded again after each.
@@ -83,7 +83,7 @@ __attribute__((always_inline)) inline bool frame_open(FormatRequest* request, un
       *status = frame_missing(request, width);
       return false;
     }
-    day_count = host_datetime_date(host, value);
+    day_count = host_datetime_date(value, host);
     if (day_count < kFirstDay || day_count > kLastDay) {
       *status = frame_out_of_range(request, width);
       return false;
@@ -104,8 +104,8 @@ __attribute__((always_inline)) inline bool frame_open(FormatRequest* request, un
     // The host writes year, month and day when it answers 0 (and they are
     // read only then), so they are not set before the call.
     double ymd[3];
-    const double part = host_date_part(host, day_count);
-    const int32_t answer = host_date_to_ymd(host, &ymd[0], &ymd[1], &ymd[2], part);
+    const double part = host_date_part(day_count, host);
+    const int32_t answer = host_date_to_ymd(&ymd[0], &ymd[1], &ymd[2], part, host);
     if (answer != 0) {
       *status = frame_split_failed(request);
       return false;
@@ -193,7 +193,7 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
 // The one wrapper of every routine: the frame with the routine's options,
 // its compose step on the frame's numbers into a LayoutText, and the end.
 template <unsigned kOptions, int32_t (*kCompose)(const LayoutInput&, uint8_t*)>
-__attribute__((always_inline)) inline uint32_t run_layout(FormatRequest* request) {
+KV_ALWAYS_INLINE uint32_t run_layout(FormatRequest* request) {
   Frame f;
   uint32_t status;
   if (!frame_open(request, kOptions, &f, &status)) return status;

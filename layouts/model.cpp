@@ -27,13 +27,24 @@ DateParts date_parts(double day_count, double year, int32_t month, double day) {
   return d;
 }
 
-int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping,
-                       const DateParts& date, int32_t w, uint8_t* text) {
+namespace {
+
+// What the frame hands a compose step, from the tool's numbers.
+LayoutInput model_input(const WorkArea& area, const uint8_t* mapping, const DateParts& date,
+                        int32_t w) {
   LayoutInput in = {};
   in.area = &area;
   in.mapping = mapping;
   in.width = w > 0 ? w : 0;
   in.date = date;
+  return in;
+}
+
+}  // namespace
+
+int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping,
+                       const DateParts& date, int32_t w, uint8_t* text) {
+  const LayoutInput in = model_input(area, mapping, date, w);
   switch (routine) {
     case kRoutineNumericYmd: return compose_numeric_ymd(in, text);
     case kRoutineMonthAbbrevDate: return compose_month_abbrev_date(in, text);
@@ -59,11 +70,7 @@ using LongText = TextBuilder<kLongestText, true>;
 
 int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
                          const DateParts& date, int32_t w) {
-  LayoutInput in = {};
-  in.area = &area;
-  in.mapping = mapping;
-  in.width = w > 0 ? w : 0;
-  in.date = date;
+  const LayoutInput in = model_input(area, mapping, date, w);
   uint8_t text[kLongestText];
   if (routine == kRoutineWordDate) return compose_word_date<LongText>(in, text);
   if (routine == kRoutineWeekdayWordDate) return compose_weekday_word_date<LongText>(in, text);

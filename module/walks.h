@@ -37,18 +37,28 @@ inline WorkArea* current_work_area(HostContext* host) {
   return static_cast<WorkArea*>(environment->module_slot->words[kWorkAreaWord]);
 }
 
+// The main task's service record, or null.
+inline HostServiceRecord* main_service_record(const HostContext* host) {
+  return host->main_task ? host->main_task->service_record : nullptr;
+}
+
+// The tables the main task's service record leads to, or null.
+inline const HostServiceTables* main_tables() {
+  const HostServiceRecord* record = main_service_record(g_host);
+  return record ? record->tables : nullptr;
+}
+
 // The pool the module's blocks come from.
 inline HostPool* work_pool() {
-  const HostTask* main = g_host->main_task;
-  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
-  return main->service_record->tables->work_pool;
+  const HostServiceTables* tables = main_tables();
+  return tables ? tables->work_pool : nullptr;
 }
 
 // The locale record found along the main task's locale chain.
 inline const HostLocale* host_locale() {
-  const HostTask* main = g_host->main_task;
-  if (!main || !main->service_record || !main->service_record->tables) return nullptr;
-  const HostLocaleLink* link = main->service_record->tables->locale_chain;
+  const HostServiceTables* tables = main_tables();
+  if (!tables) return nullptr;
+  const HostLocaleLink* link = tables->locale_chain;
   while (link) {
     const HostLocaleEntry* entry = link->entry;
     if (!entry) return nullptr;

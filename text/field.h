@@ -45,7 +45,8 @@ void move_bytes(const uint8_t* source, uint8_t* destination, int32_t count);
 void fill_bytes(uint8_t* field, int32_t length, uint8_t byte);
 
 // fill_bytes with blanks and move_bytes for ranges that do not overlap,
-// eight bytes a step: every layout call ends in one of each.
+// eight bytes a step: the compose steps' blanks and copies, and the end of
+// a field whose text does not fit or lies behind the pad.
 inline void fill_blanks(uint8_t* field, int32_t length) {
   const uint64_t blanks = 0x2020202020202020ull;
   if (length >= 8) {
@@ -92,22 +93,26 @@ inline void copy_bytes(uint8_t* destination, const uint8_t* source, int32_t coun
   }
 }
 
-// Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
-// saturate and a not-a-number gives 0; every caller passes values well
-// inside the range, so this only keeps the conversion defined. One
-// conversion and a compare: the conversion answers -2^31 for every value it
-// cannot represent, and only that answer takes the slow path.
-int32_t cut_to_int_saturated(double value);
-
-inline int32_t cut_to_int(double value) {
-  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(value));
-  if (__builtin_expect(n != -2147483647 - 1, 1)) return n;
-  return cut_to_int_saturated(value);
-}
+// What the one-instruction cut answers for a value it cannot represent.
+constexpr int32_t kCutFailed = -2147483647 - 1;
 
 // Cut toward zero to a signed 32-bit integer in one instruction: a
-// not-a-number and every value outside the 32-bit range give -2^31.
+// not-a-number and every value outside the 32-bit range give kCutFailed.
 inline int32_t cut_to_int_or_min(double value) { return _mm_cvttsd_si32(_mm_set_sd(value)); }
+
+// cut_to_int's slow path, out of line: -2^31 itself, and the values the
+// conversion cannot represent.
+int32_t cut_to_int_saturated(double value);
+
+// Cut toward zero to a signed 32-bit integer. Values beyond the 32-bit range
+// saturate and a not-a-number gives 0 (the date and time relies on the
+// saturation for host answers of 2^31 and more). One conversion and a
+// compare: only the conversion's kCutFailed takes the slow path.
+inline int32_t cut_to_int(double value) {
+  const int32_t n = cut_to_int_or_min(value);
+  if (__builtin_expect(n != kCutFailed, 1)) return n;
+  return cut_to_int_saturated(value);
+}
 
 // A double cut toward zero to a whole number, without a library call.
 // Values of 2^52 and more are whole already (and NaN and infinities pass
@@ -127,9 +132,8 @@ inline double cut_toward_zero(double value) {
 // +0.0 gives a value of -0 the +0 that path gives it.
 inline double remainder_of(double value, double divisor) {
   const double quotient = value / divisor;
-  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
-  if (__builtin_expect(n != -2147483647 - 1, 1))
-    return (value - static_cast<double>(n) * divisor) + 0.0;
+  const int32_t n = cut_to_int_or_min(quotient);
+  if (__builtin_expect(n != kCutFailed, 1)) return (value - static_cast<double>(n) * divisor) + 0.0;
   return value - cut_toward_zero(quotient) * divisor;
 }
 
@@ -137,9 +141,8 @@ inline double remainder_of(double value, double divisor) {
 // result is never -0, so nothing is added.
 inline double remainder_of_unsigned(double value, double divisor) {
   const double quotient = value / divisor;
-  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(quotient));
-  if (__builtin_expect(n != -2147483647 - 1, 1))
-    return value - static_cast<double>(n) * divisor;
+  const int32_t n = cut_to_int_or_min(quotient);
+  if (__builtin_expect(n != kCutFailed, 1)) return value - static_cast<double>(n) * divisor;
   return value - cut_toward_zero(quotient) * divisor;
 }
 
