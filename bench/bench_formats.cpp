@@ -134,7 +134,6 @@ void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
 const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor"};
 constexpr int kPeerCount = 5;
 
-std::string case_name(const kvbench::BenchCase& c) { return kvbench::row_name(c); }
 
 // Collects CPU nanoseconds per value of every repetition; prints one
 // progress line per benchmark on standard error.
@@ -200,13 +199,7 @@ void print_samples() {
     const kvbench::BenchCase& c = kvbench::kCases[i];
     double value = c.seconds ? 16238.0 * 86400.0 + 30605.25 : 16238.0;
     uint8_t out[64];
-    kv::FormatRequest request = {};
-    request.width = c.width;
-    request.decimals = c.decimals;
-    request.value = &value;
-    request.output = out;
-    request.output_size = c.width;
-    g_state->module.routine(c.format_index)(&request);
+    g_state->module.format(c.format_index, c.width, c.decimals, value, out);
     char s[128];
     const size_t sn = kvbench::strftime_text(c, value, s, sizeof s);
     char f[256];
@@ -214,7 +207,7 @@ void print_samples() {
     kvbench::IcuPeer icu(c);
     if (icu.ok()) icu.format(value);
     std::printf("  %-16s [%s]  strftime \"%.*s\"  fmt \"%.*s\"  icu \"%s\"\n",
-                case_name(c).c_str(), latin2_to_utf8(out, static_cast<size_t>(c.width)).c_str(),
+                kvbench::row_name(c).c_str(), latin2_to_utf8(out, static_cast<size_t>(c.width)).c_str(),
                 static_cast<int>(sn), s, static_cast<int>(fn), f,
                 icu.ok() ? icu.utf8().c_str() : "(pattern refused)");
   }
@@ -228,7 +221,7 @@ void print_table(const TableReporter& reporter) {
   int missed = 0;
   for (int i = 0; i < kvbench::kCaseCount; ++i) {
     const kvbench::BenchCase& c = kvbench::kCases[i];
-    const std::string name = case_name(c);
+    const std::string name = kvbench::row_name(c);
     double ns[kPeerCount];
     for (int p = 0; p < kPeerCount; ++p) ns[p] = reporter.median(name + "/" + kPeers[p]);
     const double kv = ns[0] > 0 ? ns[0] : 1e-9;
@@ -248,8 +241,7 @@ void print_table(const TableReporter& reporter) {
     check(r_fmt >= 4.0, "fmt<4x");
     check(r_icu >= 50.0, "ICU<50x");
     if (c.floor_target) check(r_floor <= 2.5, "floor>2.5x");
-    std::string width = std::to_string(c.width);
-    if (c.seconds) width += "/" + std::to_string(c.decimals);
+    const std::string width = kvbench::row_width(c);
     std::printf(
         "%-9s %-6s %8.1f %8.1f %8.1f %8.1f %7.1f | %6.1f %6.1f %6.1f %6.2f | %s\n", c.format,
         width.c_str(), ns[0], ns[1], ns[2], ns[3], ns[4], r_strftime, r_fmt, r_icu, r_floor,
@@ -264,11 +256,10 @@ void print_table(const TableReporter& reporter) {
   std::printf("%-9s %-6s %8s %8s %8s\n", "format", "width", "str/fl", "fmt/fl", "ICU/fl");
   for (int i = 0; i < kvbench::kCaseCount; ++i) {
     const kvbench::BenchCase& c = kvbench::kCases[i];
-    const std::string name = case_name(c);
+    const std::string name = kvbench::row_name(c);
     const double floor = reporter.median(name + "/floor");
     if (floor <= 0) continue;
-    std::string width = std::to_string(c.width);
-    if (c.seconds) width += "/" + std::to_string(c.decimals);
+    const std::string width = kvbench::row_width(c);
     std::printf("%-9s %-6s %8.1f %8.1f %8.1f\n", c.format, width.c_str(),
                 reporter.median(name + "/strftime") / floor, reporter.median(name + "/fmt") / floor,
                 reporter.median(name + "/icu") / floor);
@@ -280,7 +271,7 @@ bool write_medians(const TableReporter& reporter, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
   for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const std::string name = case_name(kvbench::kCases[i]);
+    const std::string name = kvbench::row_name(kvbench::kCases[i]);
     for (const char* peer : kPeers) {
       std::fprintf(file, "%s %s %.2f\n", name.c_str(), peer, reporter.median(name + "/" + peer));
     }
@@ -344,7 +335,7 @@ int main(int argc, char** argv) {
 
   for (int i = 0; i < kvbench::kCaseCount; ++i) {
     const kvbench::BenchCase* c = &kvbench::kCases[i];
-    const std::string name = case_name(*c);
+    const std::string name = kvbench::row_name(*c);
     benchmark::RegisterBenchmark((name + "/kestrvol").c_str(), bench_kestrvol, c);
     benchmark::RegisterBenchmark((name + "/strftime").c_str(), bench_strftime, c);
     benchmark::RegisterBenchmark((name + "/fmt").c_str(), bench_fmt, c);

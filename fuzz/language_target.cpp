@@ -23,6 +23,8 @@
 
 #include "catalogue/loader.h"
 #include "fuzz/targets.h"
+#include "host/module_on_host.h"
+#include "host/guarded_call.h"
 #include "layouts/date_range.h"
 
 namespace kvfuzz {
@@ -123,17 +125,17 @@ std::string check_language(const uint8_t* data, size_t size) {
   kv::ModuleHandler handler = module().handler();
 
   auto* catalogue = static_cast<kv::FormatCatalogue*>(handler(1));
-  kv::WorkArea* area = work_area(host);
+  kv::WorkArea* area = kvhost::work_area(host);
   if (!catalogue || !area) return "the catalogue call gave no catalogue";
   if (catalogue->count != kv::kFormatCount || catalogue->descriptors != area->descriptors)
     return "the catalogue does not lead to the nine descriptors";
-  std::string fault = check_name_text(area);
+  std::string fault = kvhost::name_text_fault(area);
   if (!fault.empty()) return "after the type 1 call: " + fault;
 
   auto* list = static_cast<kv::RoutineList*>(handler(2));
   if (!list) return "the routine list call gave no list";
-  if (work_area(host) != area) return "the second handler call made a new WorkArea";
-  fault = check_name_text(area);
+  if (kvhost::work_area(host) != area) return "the second handler call made a new WorkArea";
+  fault = kvhost::name_text_fault(area);
   if (!fault.empty()) return "after the type 2 call: " + fault;
   if (!host.fatal_calls().empty()) return "host_fatal was called";
   return run_layouts(list, area);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "host/module_on_host.h"
+#include "host/guarded_call.h"
 #include "layouts/date_range.h"
 
 #ifndef KV_SOURCE_ROOT
@@ -50,7 +52,7 @@ bool set_up(Setting* s, int index, std::string* error) {
     return false;
   }
   s->list = module().routine_list();  // handler type 2 only
-  s->area = work_area(s->host);
+  s->area = kvhost::work_area(s->host);
   if (!s->list || !s->area) {
     *error = "the routine list call failed";
     return false;

@@ -22,7 +22,7 @@
 //   byte 84      the text services' fill byte; bit 0 of byte 85 set: they
 //                write nothing
 //
-// Checks: the guarded layout call (fuzz/support.cpp: nothing written
+// Checks: the guarded layout call (host/guarded_call.h: nothing written
 // outside the field, result_length, a documented status, the value
 // unchanged) and the WorkArea unchanged.
 #include <cmath>
@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "host/module_on_host.h"
+#include "host/guarded_call.h"
 #include "module/host_abi.h"
 
 #ifndef KV_SOURCE_ROOT
@@ -130,8 +132,8 @@ Setting* setting(std::string* error) {
     failure = "mcn_main gave no valid image information";
     return nullptr;
   }
-  made->list = static_cast<kv::RoutineList*>(module().handler()(2));
-  made->area = work_area(made->host);
+  made->list = module().routine_list();
+  made->area = kvhost::work_area(made->host);
   if (!made->list || !made->area) {
     failure = "the routine list call failed";
     return nullptr;

@@ -24,10 +24,6 @@ bool load_module(std::string* error) {
   return loaded;
 }
 
-kv::WorkArea* work_area(kvhost::Host& host, int environment) {
-  return kvhost::work_area(host, environment);
-}
-
 std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
                          uint64_t value_bits) {
   const kvhost::GuardedCall call = kvhost::guarded_call(routine, width, decimals, value_bits);
@@ -35,7 +31,5 @@ std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
   return "width " + std::to_string(width) + " decimals " + std::to_string(decimals) +
          " value bits:" + kvhost::hex(value_bits) + ": " + call.fault;
 }
-
-std::string check_name_text(const kv::WorkArea* area) { return kvhost::name_text_fault(area); }
 
 }  // namespace kvfuzz

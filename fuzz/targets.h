@@ -57,12 +57,6 @@ std::string check_services(const uint8_t* data, size_t size);
 std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
                          uint64_t value_bits);
 
-// kvhost::name_text_fault: empty when every name lies inside the name text.
-std::string check_name_text(const kv::WorkArea* area);
-
-// The WorkArea of environment 0 of a host, or null.
-kv::WorkArea* work_area(kvhost::Host& host, int environment = 0);
-
 }  // namespace kvfuzz
 
 #endif

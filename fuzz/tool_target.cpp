@@ -25,6 +25,7 @@
 #include "cli/args.h"
 #include "fuzz/targets.h"
 #include "host/format_names.h"
+#include "layouts/date_range.h"
 
 #include <unistd.h>
 
@@ -131,8 +132,12 @@ std::string check_check(const std::vector<std::string>& options) {
 }
 
 std::string check_show(const std::vector<std::string>& options, bool raw, int width) {
-  static const char* const kValues[] = {"2004-06-16", "1848-03-15T08:30:05.25", "@nan",
-                                        "@-138054",   "@6589335",               "@-1e300"};
+  // The range's ends as day counts (whole numbers, so %.0f writes them).
+  char first[32], last[32];
+  std::snprintf(first, sizeof first, "@%.0f", kv::kFirstDay);
+  std::snprintf(last, sizeof last, "@%.0f", kv::kLastDay);
+  const char* const kValues[] = {"2004-06-16", "1848-03-15T08:30:05.25", "@nan", first, last,
+                                 "@-1e300"};
   std::vector<std::string> args = {"kestrvol", "show", "--messages", files().messages};
   args.insert(args.end(), options.begin(), options.end());
   for (const char* v : kValues) args.push_back(v);

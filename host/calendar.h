@@ -54,6 +54,10 @@ inline CivilDate civil_from_days(int64_t day_count) {
   return civil_from_days_in<CivilDate, int64_t, uint64_t, 8000000>(day_count);
 }
 
+// Day counts whose magnitude is above this are refused by the host's split
+// (host_date_to_ymd).
+constexpr double kSplitLimit = 1099511627776.0;  // 2^40
+
 // Day counts whose magnitude is below this take civil_from_days_narrow.
 constexpr int32_t kNarrowDayLimit = 1 << 28;  // about 735000 years either way
 

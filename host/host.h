@@ -164,6 +164,13 @@ class Host {
   std::unique_ptr<Impl> impl_;
 };
 
+// A service's entry at its vector and slot in a host's context, as the
+// module reaches it: for calling the services as the module does.
+template <typename Fn>
+Fn service(Host& host, kv::ServiceNumber number) {
+  return reinterpret_cast<Fn>(host.context()->vector_table[number.vector][number.slot]);
+}
+
 }  // namespace kvhost
 
 #endif

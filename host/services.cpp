@@ -25,9 +25,6 @@ std::atomic<bool> g_thread_environments_chosen{false};
 
 namespace {
 
-// Day counts beyond this are refused by host_date_to_ymd.
-constexpr double kSplitLimit = 1099511627776.0;  // 2^40
-
 Host::Impl& active_impl(const char* service) {
   Host* host = g_active_host;
   if (host == nullptr) {

@@ -23,10 +23,7 @@ namespace {
 
 using kvhost::Host;
 
-template <typename Fn>
-Fn service(Host& host, kv::ServiceNumber n) {
-  return reinterpret_cast<Fn>(host.context()->vector_table[n.vector][n.slot]);
-}
+using kvhost::service;
 
 // A fixed pseudo-random sequence (64-bit LCG), so that every run checks the
 // same values.
@@ -217,7 +214,7 @@ TEST(HostFastPaths, DateSplitAgreesWithTheWideCount) {
   Host host;
   auto date_to_ymd = service<kv::HostDateToYmdFn>(host, kv::kHostDateToYmd);
   std::vector<double> values = {0.0, -0.0, -0.5, 0.5, -1.0, 1e-300, -1e-300, -4.9e-324,
-                                kv::kFirstDay, kv::kLastDay, 1099511627776.0, -1099511627776.0};
+                                kv::kFirstDay, kv::kLastDay, kvhost::kSplitLimit, -kvhost::kSplitLimit};
   const double limit = kvhost::kNarrowDayLimit;
   for (double edge : {limit, -limit}) {
     double below = edge;

@@ -246,10 +246,7 @@ TEST_F(MessagesFile, MissingFileIsAnError) {
 // ---------------------------------------------------------------------------
 // Services, called through the vector table as the module calls them
 // ---------------------------------------------------------------------------
-template <typename Fn>
-Fn service(Host& host, kv::ServiceNumber number) {
-  return reinterpret_cast<Fn>(host.context()->vector_table[number.vector][number.slot]);
-}
+using kvhost::service;
 
 // An output field with guard bytes on both sides.
 class Field {
@@ -417,11 +414,13 @@ TEST(DateServices, DayCountsAndSplit) {
     double day_count;
     double year, month, day;
   };
+  // The lowest day the host still splits.
+  const kvhost::CivilDate kSplitEnd =
+      kvhost::civil_from_days(static_cast<int64_t>(-kvhost::kSplitLimit));
   const Case cases[] = {
       {16238.9, 2004, 6, 16}, {-0.5, 1959, 12, 31}, {0.0, 1960, 1, 1},
-      {-1099511627776.0, static_cast<double>(kvhost::civil_from_days(-(int64_t{1} << 40)).year),
-       static_cast<double>(kvhost::civil_from_days(-(int64_t{1} << 40)).month),
-       static_cast<double>(kvhost::civil_from_days(-(int64_t{1} << 40)).day)},
+      {-kvhost::kSplitLimit, static_cast<double>(kSplitEnd.year), static_cast<double>(kSplitEnd.month),
+       static_cast<double>(kSplitEnd.day)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day_count);

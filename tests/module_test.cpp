@@ -13,6 +13,8 @@
 #include "host/module.h"
 #include "tests/support/language_fixture.h"
 #include "host/calendar.h"
+#include "host/module_on_host.h"
+#include "layouts/date_range.h"
 #include "layouts/model.h"
 #include "module/work_area.h"
 #include "tests/support/language_fixture.h"
@@ -613,17 +615,18 @@ TEST(LayoutLibrary, GivesTheFieldsTheRoutinesWrite) {
       host.set_messages(table);
       host.set_highest_language(highest);
       host.activate();
-      ASSERT_NE(module.start(host), nullptr);
-      module.handler()(1);
-      const kv::RoutineList* list = static_cast<kv::RoutineList*>(module.handler()(2));
-      ASSERT_NE(list, nullptr);
-      const kv::WorkArea& area =
-          *static_cast<kv::WorkArea*>(host.environment(0)->module_slot->words[kv::kWorkAreaWord]);
+      kvhost::Catalogue catalogue;
+      ASSERT_TRUE(kvhost::start_module(module, host, &catalogue, &error)) << error;
+      const kv::RoutineList* list = catalogue.routines;
+      ASSERT_NE(kvhost::work_area(host), nullptr);
+      const kv::WorkArea& area = *kvhost::work_area(host);
       const uint8_t* mapping = host.context()->char_mapping;
       uint64_t seed = 12345;
       for (int sample = 0; sample < 60; ++sample) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        const int64_t day = -138054 + static_cast<int64_t>((seed >> 33) % 6727390);
+        const int64_t first = static_cast<int64_t>(kv::kFirstDay);
+        const int64_t span = static_cast<int64_t>(kv::kLastDay) - first + 1;
+        const int64_t day = first + static_cast<int64_t>((seed >> 33) % static_cast<uint64_t>(span));
         const kvhost::CivilDate c = kvhost::civil_from_days(day);
         const kv::DateParts date = kv::date_parts(static_cast<double>(day),
                                                   static_cast<double>(c.year), c.month, c.day);
@@ -637,13 +640,8 @@ TEST(LayoutLibrary, GivesTheFieldsTheRoutinesWrite) {
             double value = r == kv::kRoutineDateTime ? static_cast<double>(day) * 86400.0 + 30605.25
                                                      : static_cast<double>(day);
             const int32_t decimals = sample % 4;
-            kv::FormatRequest request{};
-            request.width = w;
-            request.decimals = decimals;
-            request.value = &value;
-            request.output = field.data();
-            request.output_size = w;
-            ASSERT_EQ(list->routines[k + 1](&request), 0u);
+            ASSERT_EQ(kvhost::format_call(list->routines[k + 1], w, decimals, value, field.data()),
+                      0u);
             const std::string written(field.begin(), field.end());
             if (r != kv::kRoutineDateTime) {
               uint8_t text[kv::kFieldTextSize];

@@ -18,6 +18,7 @@
 
 #include "module/work_area.h"
 #include "catalogue/formats.h"
+#include "layouts/date_range.h"
 #include "host/host.h"
 #include "host/messages.h"
 #include "host/module_on_host.h"
@@ -42,8 +43,9 @@ struct Request {
 // 1960, its ends and past them, and the missing value (which goes to the
 // host's missing-value service).
 std::vector<Request> requests() {
-  const double days[] = {16238, -40833, 18535.5, -138054, 6589335, 6589336, 0};
-  const double seconds[] = {1402993805.25, -1, 86399.5, -11927952000, 569722521599.5, 0};
+  const double days[] = {16238, -40833, 18535.5, kv::kFirstDay, kv::kLastDay, kv::kLastDay + 1, 0};
+  const double seconds[] = {1402993805.25, -1, 86399.5, (kv::kFirstDay - 1) * 86400,
+                            569722521599.5, 0};
   std::vector<Request> out;
   for (int format = 0; format < kv::kFormatCount; ++format) {
     for (int32_t width = 1; width <= 40; ++width) {
