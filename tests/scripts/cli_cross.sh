@@ -109,17 +109,17 @@ commands=(
 
 passed=0
 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 # compare_runs NAME NOTE: the two builds' output, error output and status
 # ($work/[nw].out, $work/[nw].err, $n_status, $w_status) are the same.
 compare_runs() {
   if cmp -s "$work/n.out" "$work/w.out" && cmp -s "$work/n.err" "$work/w.err" &&
      [ "$n_status" = "$w_status" ]; then
-    passed=$((passed + 1))
-    echo "ok: $1 (exit $n_status: $2)"
+    pass "$1 (exit $n_status: $2)"
   else
-    failed=$((failed + 1))
-    echo "FAIL: $1: exit $n_status and $w_status"
+    fail "$1: exit $n_status and $w_status"
     diff "$work/n.out" "$work/w.out" | head -n 6
     diff "$work/n.err" "$work/w.err" | head -n 4
   fi
@@ -232,11 +232,9 @@ n_day=$(sed -n '1s/^today ([0-9-]* UTC): day \(-\{0,1\}[0-9]*\),.*/\1/p' "$work/
 w_day=$(sed -n '1s/^today ([0-9-]* UTC): day \(-\{0,1\}[0-9]*\),.*/\1/p' "$work/w.out")
 if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && [ -n "$n_day" ] && [ -n "$w_day" ] &&
    { cmp -s "$work/n.out" "$work/w.out" || [ $((w_day - n_day)) = 1 ]; }; then
-  passed=$((passed + 1))
-  echo "ok: kestrvol show today (day $n_day)"
+  pass "kestrvol show today (day $n_day)"
 else
-  failed=$((failed + 1))
-  echo "FAIL: kestrvol show today: exit $n_status and $w_status, day \"$n_day\" and \"$w_day\""
+  fail "kestrvol show today: exit $n_status and $w_status, day \"$n_day\" and \"$w_day\""
   diff "$work/n.out" "$work/w.out" | head -n 4
 fi
 
@@ -251,11 +249,9 @@ env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" init --locale de_DE --ou
 w_status=$?
 if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && cmp -s "$work/n_init.msg" "$work/w_init.msg" &&
    [ ! -e "$work/w_init.msg.partial" ]; then
-  passed=$((passed + 1))
-  echo "ok: init --output (exit 0, $(wc -l < "$work/n_init.msg") lines)"
+  pass "init --output (exit 0, $(wc -l < "$work/n_init.msg") lines)"
 else
-  failed=$((failed + 1))
-  echo "FAIL: init --output: exit $n_status and $w_status"
+  fail "init --output: exit $n_status and $w_status"
   diff "$work/n_init.msg" "$work/w_init.msg" | head -n 6
 fi
 
