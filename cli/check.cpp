@@ -219,6 +219,19 @@ struct Model {
   const kv::WorkArea& area() const { return area_; }
 };
 
+// The messages of `language` in `all` numbered as language 0's, as the
+// session loads a language. The numbers of those missing are added to
+// *missing, separated by ", ", when missing is given.
+kvhost::MessageTable as_language_zero(const kvhost::MessageTable& all, int language, std::string* missing) {
+  kvhost::MessageTable own;
+  for (int i = 0; i < kPerLanguage; ++i) {
+    const auto found = all.find(kv::message_number(language, i));
+    if (found != all.end()) own[kv::message_number(0, i)] = found->second;
+    else if (missing) *missing += (missing->empty() ? "" : ", ") + std::to_string(kv::message_number(language, i));
+  }
+  return own;
+}
+
 // ---------------------------------------------------------------------------
 // One language
 // ---------------------------------------------------------------------------
@@ -228,7 +241,7 @@ class LanguageCheck {
                 Session& session, const TextConverter& converter, std::vector<std::string>* out)
       : file_(file),
         language_(language),
-        base_(kFirstMessage + kPerLanguage * language),
+        base_(kv::message_number(language, 0)),
         all_(all),
         session_(session),
         converter_(converter),
@@ -261,9 +274,7 @@ class LanguageCheck {
     if (names_complete) check_names();
     if (!complete) return;
 
-    kvhost::MessageTable own;
-    for (int i = 0; i < kPerLanguage; ++i) own[kFirstMessage + i] = *text(i);
-    session_.load(std::move(own));
+    session_.load(as_language_zero(all_, language_, nullptr));
     const Model model{session_.area(), session_.host().context()->char_mapping};
     check_capitals(model);
     check_routines(model);
@@ -908,16 +919,8 @@ int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
   for (int language : languages) {
     out += "# " + file + ", language " + std::to_string(language) +
            ": rows computed from its names\n";
-    kvhost::MessageTable own;
     std::string missing;
-    for (int i = 0; i < kPerLanguage; ++i) {
-      const auto found = all.find(kv::message_number(language, i));
-      if (found == all.end()) {
-        missing += (missing.empty() ? "" : ", ") + std::to_string(kv::message_number(language, i));
-        continue;
-      }
-      own[kFirstMessage + i] = found->second;
-    }
+    kvhost::MessageTable own = as_language_zero(all, language, &missing);
     if (!missing.empty()) {
       out += "# none: messages " + missing + " are missing (kestrvol check " + file +
              " tells more)\n";
@@ -1001,7 +1004,7 @@ int run_check(int argc, char** argv) {
   std::set<int> languages;
   for (const auto& message : all) {
     if (message.first < kFirstMessage) continue;
-    const int language = (message.first - kFirstMessage) / kPerLanguage;
+    const int language = kv::message_language(message.first);
     if (language <= highest) languages.insert(language);
   }
   if (languages.empty()) {

@@ -124,11 +124,6 @@ std::string supported_file(const std::string& dir) {
   return dir + "/../SUPPORTED";
 }
 
-MessageNumbering numbering() {
-  return MessageNumbering{kv::kFirstMessage, kv::kMessagesPerLanguage, kv::kFirstNameMessage,
-                          kv::kWordMessage};
-}
-
 // Rows that load: each format's routine, placeholder widths, HUNDFDT's
 // decimals, zero settings. The widths are computed from them.
 void placeholder_rows(LanguageData* l) {
@@ -165,7 +160,7 @@ LanguageData language_data(LocaleNames names, const std::string& locale, int lan
     // The data loaded as the module's language 0, as check loads them.
     LanguageData as_loaded = l;
     as_loaded.language = 0;
-    const std::string text = write_messages_file({as_loaded}, numbering(), code_page.name(), locale);
+    const std::string text = write_messages_file({as_loaded}, code_page.name(), locale);
     kvhost::MessageTable table;
     std::string error;
     if (!kvhost::parse_messages(text, "(init)", &table, &error)) throw FileError(error);
@@ -264,7 +259,7 @@ int run_init(int argc, char** argv) {
   languages.push_back(language_data(english, kEnglishLocale, kFallbackLanguage,
                                     std::string("English, ") + kEnglishLocale, code_page, session));
   const std::string text =
-      write_messages_file(languages, numbering(), code_page.name(),
+      write_messages_file(languages, code_page.name(),
                           "the glibc locale sources " + locale + " and " + kEnglishLocale +
                               " (" + dir + ")");
   if (output.empty()) {
