@@ -278,22 +278,17 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
     // The smallest width: from there on up to the default, nothing is cut.
     min = def;
     while (min > 1 && t.usable(min - 1)) --min;
-    if (k == kv::kHundfde) {
-      min = kv::kHundfdeMinWidth;
-      max = kv::kHundfdeMaxWidth;
-      def = kv::kHundfdeDefaultWidth;
-    } else if (k == kv::kHundfmy) {
-      min = kv::kHundfmyMinWidth;
-      def = kv::kHundfmyDefaultWidth;
+    kv::apply_fixed_widths(k, &min, &max, &def);
+    // A row whose widths hold together: the largest width at least the
+    // fixed default or smallest, the default at least the fixed smallest.
+    if (k == kv::kHundfmy) {
       max = std::max(max, def);
     } else if (k == kv::kHundfdt) {
-      min = kv::kHundfdtMinWidth;
       max = std::max(max, min);
       def = std::max(def, min);
     }
     // The widths the catalogue fixes may cut what the names need.
-    if (k == kv::kHundfde || k == kv::kHundfmy || k == kv::kHundfdt)
-      report_cuts(t, k, min, max, &out.problems);
+    if (kv::has_fixed_widths(k)) report_cuts(t, k, min, max, &out.problems);
     row[1] = min;
     row[3] = max;
     row[5] = def;
