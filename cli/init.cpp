@@ -12,7 +12,6 @@
 #include <windows.h>
 #endif
 
-#include "catalogue/fixed_widths.h"
 #include "catalogue/formats.h"
 #include "catalogue/loader.h"
 #include "cli/args.h"
@@ -84,8 +83,6 @@ const char kHelp[] =
     "  --module PATH       the module file (default: KESTRVOL_MODULE, else\n"
     "                      kestrvol.so / kestrvol.dll next to bin/)\n";
 
-constexpr int kOwnLanguage = kv::kOwnLanguage;
-constexpr int kFallbackLanguage = kv::kFallbackLanguage;
 const char kEnglishLocale[] = "en_US";
 // HUNDFDT's decimals: smallest, largest, default.
 constexpr int kDecimals[3] = {0, 6, 0};
@@ -255,8 +252,8 @@ int run_init(int argc, char** argv) {
   options.module = module;
   Session session(options);
   std::vector<LanguageData> languages;
-  languages.push_back(language_data(own, locale, kOwnLanguage, locale, code_page, session));
-  languages.push_back(language_data(english, kEnglishLocale, kFallbackLanguage,
+  languages.push_back(language_data(own, locale, kv::kOwnLanguage, locale, code_page, session));
+  languages.push_back(language_data(english, kEnglishLocale, kv::kFallbackLanguage,
                                     std::string("English, ") + kEnglishLocale, code_page, session));
   const std::string text =
       write_messages_file(languages, code_page.name(),

@@ -8,13 +8,6 @@ namespace kvcli {
 
 namespace {
 
-const char* const kRoutineTitles[kv::kRoutineCount] = {
-    "numeric year-month-day",      "date with month abbreviation", "weekday number",
-    "word date",                   "weekday and word date",        "month name",
-    "month and year",              "date and time",                "weekday name",
-    "numeric day-month-year",
-};
-
 const char* const kWordUses[7] = {
     "unused", "after the year, short dates", "after the month abbreviation, weekday and word date",
     "unused", "after the year, long dates",  "unused", "date separator (its first byte)",
@@ -114,7 +107,7 @@ std::string row_comment(int r, const std::vector<int>& row) {
   if (r >= kv::kFormatCount) return "# row " + std::to_string(r) + ": belongs to no format\n";
   const int routine = row[0];
   std::string out = "# row " + std::to_string(r) + ", " + format_name(r) + ": routine " + std::to_string(routine);
-  if (routine >= 0 && routine < kv::kRoutineCount) out += std::string(" (") + kRoutineTitles[routine] + ")";
+  if (routine >= 0 && routine < kv::kRoutineCount) out += std::string(" (") + kv::kRoutineNames[routine] + ")";
   out += ", widths " + std::to_string(row[1]) + ".." + std::to_string(row[3]) + ", default " + std::to_string(row[5]);
   if (r == kv::kHundfdt)
     out += ",\n#   decimals " + std::to_string(row[2]) + ".." + std::to_string(row[4]) + ", default " +

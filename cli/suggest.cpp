@@ -210,10 +210,13 @@ std::vector<int> layout_widths(int count, Settings* settings, Measure&& measure_
   return widths;
 }
 
-const char* const kWordLayouts[] = {"", "month abbreviation", "month name", "short date",
-                                    "long date"};
-const char* const kWeekLayouts[] = {"", "weekday abbreviation", "weekday name", "short date",
-                                    "medium date", "wide date", "long date"};
+}  // namespace
+
+const char* const kWordLayoutNames[kv::kWordDateLayouts] = {
+    "no", "month abbreviation", "month name", "short date", "long date"};
+const char* const kWeekLayoutNames[kv::kWeekDateLayouts] = {
+    "no", "weekday abbreviation", "weekday name", "short date", "medium date", "wide date",
+    "long date"};
 
 bool uses_routine(const kv::WorkArea& area, int routine) {
   for (int k = 0; k < kv::kFormatCount; ++k) {
@@ -221,8 +224,6 @@ bool uses_routine(const kv::WorkArea& area, int routine) {
   }
   return false;
 }
-
-}  // namespace
 
 SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   SuggestedRows out;
@@ -233,13 +234,13 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   const int word_format = kv::kHundfwdx, week_format = kv::kHundfwkx;
   if (uses_routine(area, kv::kRoutineWordDate)) {
     layout_widths(4, &area.word_settings,
-                  [&] { return measure(area, mapping, kv::kRoutineWordDate, 0); }, kWordLayouts,
+                  [&] { return measure(area, mapping, kv::kRoutineWordDate, 0); }, kWordLayoutNames,
                   word_format, &out.problems);
   }
   if (uses_routine(area, kv::kRoutineWeekdayWordDate)) {
     layout_widths(6, &area.week_settings,
                   [&] { return measure(area, mapping, kv::kRoutineWeekdayWordDate, 0); },
-                  kWeekLayouts, week_format, &out.problems);
+                  kWeekLayoutNames, week_format, &out.problems);
   }
   const kv::WordDateSettings& word = area.word_settings;
   const kv::WeekDateSettings& week = area.week_settings;
