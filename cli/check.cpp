@@ -850,17 +850,10 @@ kvhost::MessageTable read_checked_file(const std::string& file, const TextOption
   kvhost::MessageTable table;
   std::string error;
   *byte_order_mark = false;
-  if (kvhost::load_messages_file(file, &table, &error)) return table;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) throw FileError(error);
   std::string bytes;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kvhost::kMessagesFileLimit)
-    bytes.append(buffer, n);
-  std::fclose(f);
-  if (bytes.compare(0, 3, kByteOrderMark) != 0 || bytes.size() > kvhost::kMessagesFileLimit)
-    throw FileError(error);
+  if (!kvhost::read_messages_file(file, &bytes, &error)) throw FileError(error);
+  if (kvhost::parse_messages(bytes, file, &table, &error)) return table;
+  if (bytes.compare(0, 3, kByteOrderMark) != 0) throw FileError(error);
   std::string rest_error;
   if (!kvhost::parse_messages(bytes.substr(3), file, &table, &rest_error)) throw FileError(error);
   *byte_order_mark = true;
