@@ -34,6 +34,13 @@ enum Routine : int {
   kRoutineNumericDmy = 9,
 };
 
+// The routines' names as the tool writes them, by number.
+inline constexpr const char* kRoutineNames[kRoutineCount] = {
+    "numeric year-month-day", "date with month abbreviation", "weekday number", "word date",
+    "weekday and word date",  "month name",                   "month and year", "date and time",
+    "weekday name",           "numeric day-month-year",
+};
+
 // A format's name as the catalogue record holds it: eight bytes, padded
 // with blanks or zero bytes as the host expects for that name.
 struct FormatName {

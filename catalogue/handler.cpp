@@ -61,15 +61,8 @@ void fill_descriptors(WorkArea* area) {
     d.min_width = row[1];
     d.max_width = row[3];
     d.default_width = row[5];
-    if (k == kHundfde) {
-      d.min_width = kHundfdeMinWidth;
-      d.max_width = kHundfdeMaxWidth;
-      d.default_width = kHundfdeDefaultWidth;
-    } else if (k == kHundfmy) {
-      d.min_width = kHundfmyMinWidth;
-      d.default_width = kHundfmyDefaultWidth;
-    } else if (k == kHundfdt) {
-      d.min_width = kHundfdtMinWidth;
+    apply_fixed_widths(k, &d.min_width, &d.max_width, &d.default_width);
+    if (k == kHundfdt) {
       d.min_decimals = row[2];
       d.max_decimals = row[4];
       d.default_decimals = row[6];

@@ -21,6 +21,11 @@ constexpr int32_t message_number(int32_t language, int32_t i) {
   return kFirstMessage + kMessagesPerLanguage * language + i;
 }
 
+// The language that owns message `number` (from kFirstMessage on).
+constexpr int32_t message_language(int32_t number) {
+  return (number - kFirstMessage) / kMessagesPerLanguage;
+}
+
 // The language the handler asks for, and the one it falls back to when
 // that cannot be loaded.
 constexpr int32_t kOwnLanguage = 13;

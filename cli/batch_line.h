@@ -18,6 +18,7 @@
 
 namespace kvcli {
 
+// The widest field show and batch ask the module for.
 constexpr int32_t kBatchMaxWidth = 1000;
 constexpr size_t kBatchLineLimit = 4096;
 

@@ -1,6 +1,7 @@
 // kestrvol catalogue: the nine descriptors the module gives, one a line.
 #include <string>
 
+#include "catalogue/formats.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -9,21 +10,6 @@
 namespace kvcli {
 
 namespace {
-
-// Names of the ten routines, by number.
-const char* const kRoutineNames[kv::kRoutineCount] = {
-    "numeric year-month-day",
-    "date with month abbreviation",
-    "weekday number",
-    "word date",
-    "weekday and word date",
-    "month name",
-    "month and year",
-    "date and time",
-    "weekday name",
-    "numeric day-month-year",
-};
-
 
 const char kHelp[] =
     "usage: kestrvol catalogue [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
@@ -51,7 +37,7 @@ std::string routine_of(const Session& session, int format) {
   const int index = session.area().parameters[format][0];
   if (index < 0 || index >= kv::kRoutineCount)
     return "none (row " + std::to_string(format) + " names " + std::to_string(index) + ")";
-  return std::to_string(index) + " " + kRoutineNames[index];
+  return std::to_string(index) + " " + kv::kRoutineNames[index];
 }
 
 }  // namespace

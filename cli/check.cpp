@@ -134,11 +134,14 @@ std::string message_label(int i) {
   return kLabels[i - 12];
 }
 
+// The first name entry after the weekday abbreviations: the small words.
+constexpr int kFirstSmallWord = kv::kNameWeekdayAbbrev + 7;
+
 std::string entry_label(int k) {
-  if (k < 12) return "month name " + std::to_string(k + 1);
-  if (k < 24) return "month abbreviation " + std::to_string(k - 11);
-  if (k < 31) return "weekday name " + std::to_string(k - 23);
-  if (k < 38) return "weekday abbreviation " + std::to_string(k - 30);
+  if (k < kv::kNameWeekday - 12) return "month name " + std::to_string(k - kv::kNameMonth + 1);
+  if (k < kv::kNameWeekday) return "month abbreviation " + std::to_string(k - kv::kNameMonthAbbrev);
+  if (k < kv::kNameWeekdayAbbrev) return "weekday name " + std::to_string(k - kv::kNameWeekday + 1);
+  if (k < kFirstSmallWord) return "weekday abbreviation " + std::to_string(k - kv::kNameWeekdayAbbrev + 1);
   return "small word " + std::to_string(k);
 }
 
@@ -197,20 +200,6 @@ Reread reread_names(const std::string* texts[5]) {
 // ---------------------------------------------------------------------------
 // Layouts
 // ---------------------------------------------------------------------------
-const char* const kWordLayoutNames[kv::kWordDateLayouts] = {
-    "no", "month abbreviation", "month name", "short date", "long date"};
-const char* const kWeekLayoutNames[kv::kWeekDateLayouts] = {
-    "no", "weekday abbreviation", "weekday name", "short date", "medium date", "wide date",
-    "long date"};
-
-int choose_word(const kv::WordDateSettings& s, int w) {
-  return static_cast<int>(kv::choose_word_date(s, w));
-}
-
-int choose_week(const kv::WeekDateSettings& s, int w) {
-  return static_cast<int>(kv::choose_weekday_word_date(s, w));
-}
-
 // The module's WorkArea for a language and the host's mapping table: what the
 // layout library needs besides the date.
 struct Model {
@@ -218,6 +207,19 @@ struct Model {
   const uint8_t* mapping;
   const kv::WorkArea& area() const { return area_; }
 };
+
+// The messages of `language` in `all` numbered as language 0's, as the
+// session loads a language. The numbers of those missing are added to
+// *missing, separated by ", ", when missing is given.
+kvhost::MessageTable as_language_zero(const kvhost::MessageTable& all, int language, std::string* missing) {
+  kvhost::MessageTable own;
+  for (int i = 0; i < kPerLanguage; ++i) {
+    const auto found = all.find(kv::message_number(language, i));
+    if (found != all.end()) own[kv::message_number(0, i)] = found->second;
+    else if (missing) *missing += (missing->empty() ? "" : ", ") + std::to_string(kv::message_number(language, i));
+  }
+  return own;
+}
 
 // ---------------------------------------------------------------------------
 // One language
@@ -228,7 +230,7 @@ class LanguageCheck {
                 Session& session, const TextConverter& converter, std::vector<std::string>* out)
       : file_(file),
         language_(language),
-        base_(kFirstMessage + kPerLanguage * language),
+        base_(kv::message_number(language, 0)),
         all_(all),
         session_(session),
         converter_(converter),
@@ -261,9 +263,7 @@ class LanguageCheck {
     if (names_complete) check_names();
     if (!complete) return;
 
-    kvhost::MessageTable own;
-    for (int i = 0; i < kPerLanguage; ++i) own[kFirstMessage + i] = *text(i);
-    session_.load(std::move(own));
+    session_.load(as_language_zero(all_, language_, nullptr));
     const Model model{session_.area(), session_.host().context()->char_mapping};
     check_capitals(model);
     check_routines(model);
@@ -300,10 +300,8 @@ class LanguageCheck {
         stray = true;
         break;
       }
-      const size_t start = pos;
       // A number over 32767 is a root cause of its own (wrapped_numbers).
       while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') ++pos;
-      (void)start;
       ++read;
       if (pos < t.size() && t[pos] != ' ') {
         stray = read < wanted;
@@ -387,7 +385,7 @@ class LanguageCheck {
                        " bytes long, over 255: its length byte cannot hold it and the names "
                        "after it are misread");
       }
-      if (!n.text.empty() || (k >= 38 && k != kv::kNameSeparator)) continue;
+      if (!n.text.empty() || (k >= kFirstSmallWord && k != kv::kNameSeparator)) continue;
       std::string why = "the routines that write it write nothing in its place";
       if (k >= 12 && k < 24)
         why = "routines 1, 3, 4 and 6 and the date part of HUNDFDT write nothing in its place";
@@ -402,7 +400,7 @@ class LanguageCheck {
   // part of HUNDFDT) as they stand: a byte the table changes is written two
   // ways.
   void check_capitals(const Model& model) {
-    if (!uses(model, kv::kRoutineWordDate) && !uses(model, kv::kRoutineWeekdayWordDate)) return;
+    if (!uses_routine(model.area(), kv::kRoutineWordDate) && !uses_routine(model.area(), kv::kRoutineWeekdayWordDate)) return;
     int first = 0, count = 0;
     std::string stored, mapped;
     for (int m = 1; m <= 12; ++m) {
@@ -438,20 +436,13 @@ class LanguageCheck {
       if (r < 0 || r >= kv::kRoutineCount) {
         at_message(k, "row " + std::to_string(k) + " names routine " + std::to_string(r) +
                           ", not one of 0 to 9: format " + kvhost::format_name(k) +
-                          " writes stars with status 8001d816");
+                          " writes stars with status " + hex_status(kv::kStatusNotServed));
       }
     }
     if (model.area().parameters[1][0] == kv::kRoutineDateTime) {
       at_message(1, "row 1 names routine 7 (date and time), which would write its own date "
                     "part: the date part of HUNDFDT uses routine 1 instead");
     }
-  }
-
-  bool uses(const Model& model, int routine) const {
-    for (int k = 0; k < kv::kFormatCount; ++k) {
-      if (model.area().parameters[k][0] == routine) return true;
-    }
-    return false;
   }
 
   // Settings that do not ascend leave a layout that no width reaches.
@@ -474,19 +465,19 @@ class LanguageCheck {
   void check_settings(const Model& model) {
     const kv::WordDateSettings& word = model.area().word_settings;
     const kv::WeekDateSettings& week = model.area().week_settings;
-    if (uses(model, kv::kRoutineWordDate)) {
+    if (uses_routine(model.area(), kv::kRoutineWordDate)) {
       check_ascending(3, {word.abbrev_width, word.month_width, word.short_width, word.long_width},
                       static_cast<int>(kv::WordDateLayout::kAbbreviation), kWordLayoutNames,
                       "word-date",
-                      [&](int w) { return choose_word(word, w); });
+                      [&](int w) { return static_cast<int>(kv::choose_word_date(word, w)); });
     }
-    if (uses(model, kv::kRoutineWeekdayWordDate)) {
+    if (uses_routine(model.area(), kv::kRoutineWeekdayWordDate)) {
       check_ascending(4,
                       {week.abbrev_width, week.weekday_width, week.short_width, week.medium_width,
                        week.wide_width, week.long_width},
                       static_cast<int>(kv::WeekDateLayout::kWeekdayAbbrev), kWeekLayoutNames,
                       "weekday-date",
-                      [&](int w) { return choose_week(week, w); });
+                      [&](int w) { return static_cast<int>(kv::choose_weekday_word_date(week, w)); });
     }
   }
 
@@ -596,8 +587,10 @@ class LanguageCheck {
             worst = f;
             worst_sample = s;
           }
-          const int layout = r == kv::kRoutineWordDate ? choose_word(model.area().word_settings, w)
-                             : r == kv::kRoutineWeekdayWordDate ? choose_week(model.area().week_settings, w)
+          const int layout =
+              r == kv::kRoutineWordDate ? static_cast<int>(kv::choose_word_date(model.area().word_settings, w))
+              : r == kv::kRoutineWeekdayWordDate
+                  ? static_cast<int>(kv::choose_weekday_word_date(model.area().week_settings, w))
                                       : -1;
           if (layout >= 0 && f.length > longest[static_cast<size_t>(layout)]) {
             longest[static_cast<size_t>(layout)] = f.length;
@@ -857,17 +850,10 @@ kvhost::MessageTable read_checked_file(const std::string& file, const TextOption
   kvhost::MessageTable table;
   std::string error;
   *byte_order_mark = false;
-  if (kvhost::load_messages_file(file, &table, &error)) return table;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) throw FileError(error);
   std::string bytes;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kvhost::kMessagesFileLimit)
-    bytes.append(buffer, n);
-  std::fclose(f);
-  if (bytes.compare(0, 3, kByteOrderMark) != 0 || bytes.size() > kvhost::kMessagesFileLimit)
-    throw FileError(error);
+  if (!kvhost::read_messages_file(file, &bytes, &error)) throw FileError(error);
+  if (kvhost::parse_messages(bytes, file, &table, &error)) return table;
+  if (bytes.compare(0, 3, kByteOrderMark) != 0) throw FileError(error);
   std::string rest_error;
   if (!kvhost::parse_messages(bytes.substr(3), file, &table, &rest_error)) throw FileError(error);
   *byte_order_mark = true;
@@ -908,16 +894,8 @@ int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
   for (int language : languages) {
     out += "# " + file + ", language " + std::to_string(language) +
            ": rows computed from its names\n";
-    kvhost::MessageTable own;
     std::string missing;
-    for (int i = 0; i < kPerLanguage; ++i) {
-      const auto found = all.find(kv::message_number(language, i));
-      if (found == all.end()) {
-        missing += (missing.empty() ? "" : ", ") + std::to_string(kv::message_number(language, i));
-        continue;
-      }
-      own[kFirstMessage + i] = found->second;
-    }
+    kvhost::MessageTable own = as_language_zero(all, language, &missing);
     if (!missing.empty()) {
       out += "# none: messages " + missing + " are missing (kestrvol check " + file +
              " tells more)\n";
@@ -964,7 +942,7 @@ int run_check(int argc, char** argv) {
                             "  --module PATH            the module file (default: KESTRVOL_MODULE, "
                             "else\n"
                             "                           kestrvol.so / kestrvol.dll next to bin/)\n" +
-                            kTextOptionsHelp);
+                            kInputEncodingHelp + kTextOptionsHelp);
       finish_output(stdout);
       return 0;
     }
@@ -1001,7 +979,7 @@ int run_check(int argc, char** argv) {
   std::set<int> languages;
   for (const auto& message : all) {
     if (message.first < kFirstMessage) continue;
-    const int language = (message.first - kFirstMessage) / kPerLanguage;
+    const int language = kv::message_language(message.first);
     if (language <= highest) languages.insert(language);
   }
   if (languages.empty()) {

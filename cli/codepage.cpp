@@ -112,12 +112,6 @@ std::string alias_key(const std::string& name) {
   return key;
 }
 
-std::string known_names() {
-  std::string names;
-  for (const CodePage* page : CodePage::all()) names += (names.empty() ? "" : ", ") + std::string(page->name());
-  return names;
-}
-
 // Decodes one UTF-8 sequence at text[i]; false for a sequence that is not
 // UTF-8. *length is the number of bytes taken.
 bool next_utf8(const std::string& text, size_t i, uint32_t* code, size_t* length) {
@@ -187,6 +181,12 @@ bool CodePage::from_unicode(uint32_t code, uint8_t* byte) const {
   return false;
 }
 
+std::string built_in_code_pages() {
+  std::string names;
+  for (const CodePage* page : CodePage::all()) names += (names.empty() ? "" : ", ") + std::string(page->name());
+  return names;
+}
+
 const CodePage* CodePage::find(const std::string& name) {
   const std::string key = alias_key(name);
   for (const Alias& alias : kAliases) {
@@ -197,7 +197,7 @@ const CodePage* CodePage::find(const std::string& name) {
 
 const CodePage& CodePage::get(const std::string& name) {
   const CodePage* page = find(name);
-  if (!page) throw CodePageError("code page " + name + " is not built in (built in: " + known_names() + ")");
+  if (!page) throw CodePageError("code page " + name + " is not built in (built in: " + built_in_code_pages() + ")");
   return *page;
 }
 
@@ -338,7 +338,7 @@ const CodePage& default_code_page(const std::string& locale, const std::string& 
   if (!listed.empty()) {
     if (const CodePage* page = CodePage::find(listed)) return *page;
     throw CodePageError("locale " + locale + ": its code page " + listed +
-                        " is not built in; give --encoding (built in: " + known_names() + ")");
+                        " is not built in; give --encoding (built in: " + built_in_code_pages() + ")");
   }
   for (const CodePage* page : CodePage::all()) {
     bool holds = true;
@@ -351,7 +351,7 @@ const CodePage& default_code_page(const std::string& locale, const std::string& 
     if (holds) return *page;
   }
   throw CodePageError("locale " + locale + ": no built-in code page holds its names; give --encoding (built in: " +
-                      known_names() + ")");
+                      built_in_code_pages() + ")");
 }
 
 }  // namespace kvcli

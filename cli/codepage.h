@@ -47,6 +47,9 @@ class CodePage {
   const uint16_t* high_;  // code points of bytes 0x80..0xff (0: undefined); null: the byte itself
 };
 
+// The names of the built-in code pages, for messages: "ISO-8859-1, ...".
+std::string built_in_code_pages();
+
 // U+XXXX and the character in double quotes (as UTF-8), for messages:
 // U+0151 "ő". A control character or an invalid code point is shown by
 // its number only.

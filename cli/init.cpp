@@ -12,7 +12,6 @@
 #include <windows.h>
 #endif
 
-#include "catalogue/fixed_widths.h"
 #include "catalogue/formats.h"
 #include "catalogue/loader.h"
 #include "cli/args.h"
@@ -84,8 +83,6 @@ const char kHelp[] =
     "  --module PATH       the module file (default: KESTRVOL_MODULE, else\n"
     "                      kestrvol.so / kestrvol.dll next to bin/)\n";
 
-constexpr int kOwnLanguage = kv::kOwnLanguage;
-constexpr int kFallbackLanguage = kv::kFallbackLanguage;
 const char kEnglishLocale[] = "en_US";
 // HUNDFDT's decimals: smallest, largest, default.
 constexpr int kDecimals[3] = {0, 6, 0};
@@ -124,11 +121,6 @@ std::string supported_file(const std::string& dir) {
   return dir + "/../SUPPORTED";
 }
 
-MessageNumbering numbering() {
-  return MessageNumbering{kv::kFirstMessage, kv::kMessagesPerLanguage, kv::kFirstNameMessage,
-                          kv::kWordMessage};
-}
-
 // Rows that load: each format's routine, placeholder widths, HUNDFDT's
 // decimals, zero settings. The widths are computed from them.
 void placeholder_rows(LanguageData* l) {
@@ -165,7 +157,7 @@ LanguageData language_data(LocaleNames names, const std::string& locale, int lan
     // The data loaded as the module's language 0, as check loads them.
     LanguageData as_loaded = l;
     as_loaded.language = 0;
-    const std::string text = write_messages_file({as_loaded}, numbering(), code_page.name(), locale);
+    const std::string text = write_messages_file({as_loaded}, code_page.name(), locale);
     kvhost::MessageTable table;
     std::string error;
     if (!kvhost::parse_messages(text, "(init)", &table, &error)) throw FileError(error);
@@ -260,11 +252,11 @@ int run_init(int argc, char** argv) {
   options.module = module;
   Session session(options);
   std::vector<LanguageData> languages;
-  languages.push_back(language_data(own, locale, kOwnLanguage, locale, code_page, session));
-  languages.push_back(language_data(english, kEnglishLocale, kFallbackLanguage,
+  languages.push_back(language_data(own, locale, kv::kOwnLanguage, locale, code_page, session));
+  languages.push_back(language_data(english, kEnglishLocale, kv::kFallbackLanguage,
                                     std::string("English, ") + kEnglishLocale, code_page, session));
   const std::string text =
-      write_messages_file(languages, numbering(), code_page.name(),
+      write_messages_file(languages, code_page.name(),
                           "the glibc locale sources " + locale + " and " + kEnglishLocale +
                               " (" + dir + ")");
   if (output.empty()) {

@@ -245,6 +245,15 @@ bool readable(const std::string& path, std::string* bytes) {
   return true;
 }
 
+// Whether a file is there to be read, without reading it: it opens, and
+// its first byte (or its end) reads, which a folder's does not.
+bool can_read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.peek();
+  return !in.bad();
+}
+
 const std::set<std::string> kStringKeywords = {"mon",   "abmon",   "day",   "abday",   "alt_mon",
                                                "ab_alt_mon", "d_t_fmt", "d_fmt", "date_fmt"};
 
@@ -369,10 +378,10 @@ std::string locale_file(const std::string& locale, const std::string& dir) {
   const size_t dot = base.find('.');
   if (dot != std::string::npos) base.erase(dot);
   if (base.empty()) throw LocaleError("locale " + locale + ": not a locale name (such as hu_HU, de_DE.UTF-8)");
-  if (!modifier.empty() && readable(dir + "/" + base + modifier, nullptr)) return base + modifier;
+  if (!modifier.empty() && can_read(dir + "/" + base + modifier)) return base + modifier;
   if (!modifier.empty() && modifier != "@euro")
     throw LocaleError("locale " + locale + ": not found in " + dir);
-  if (!readable(dir + "/" + base, nullptr)) throw LocaleError("locale " + locale + ": not found in " + dir);
+  if (!can_read(dir + "/" + base)) throw LocaleError("locale " + locale + ": not found in " + dir);
   return base;
 }
 

@@ -1,25 +1,18 @@
 #include "cli/messages_writer.h"
 
 #include "catalogue/formats.h"
+#include "catalogue/loader.h"
 #include "module/work_area.h"
 
 namespace kvcli {
 
 namespace {
 
-const char* const kRoutineTitles[kv::kRoutineCount] = {
-    "numeric year-month-day",      "date with month abbreviation", "weekday number",
-    "word date",                   "weekday and word date",        "month name",
-    "month and year",              "date and time",                "weekday name",
-    "numeric day-month-year",
-};
-
 const char* const kWordUses[7] = {
     "unused", "after the year, short dates", "after the month abbreviation, weekday and word date",
     "unused", "after the year, long dates",  "unused", "date separator (its first byte)",
 };
 
-constexpr int kRowCount = 12;
 constexpr int kLongestName = 255;
 
 std::string format_name(int format) {
@@ -92,7 +85,7 @@ namespace {
 void check_language(const LanguageData& l) {
   check_language_names(l);
   const std::string who = "language " + std::to_string(l.language) + ": ";
-  for (int r = 0; r < kRowCount; ++r) {
+  for (int r = 0; r < kv::kParameterRows; ++r) {
     const size_t n = l.rows[r].size();
     const bool ok = n == 8 || (r == kv::kHundfwdx && n == 13) || (r == kv::kHundfwkx && n == 15);
     if (!ok) throw MessagesWriterError(who + "row " + std::to_string(r) + " holds " + std::to_string(n) + " numbers");
@@ -114,7 +107,7 @@ std::string row_comment(int r, const std::vector<int>& row) {
   if (r >= kv::kFormatCount) return "# row " + std::to_string(r) + ": belongs to no format\n";
   const int routine = row[0];
   std::string out = "# row " + std::to_string(r) + ", " + format_name(r) + ": routine " + std::to_string(routine);
-  if (routine >= 0 && routine < kv::kRoutineCount) out += std::string(" (") + kRoutineTitles[routine] + ")";
+  if (routine >= 0 && routine < kv::kRoutineCount) out += std::string(" (") + kv::kRoutineNames[routine] + ")";
   out += ", widths " + std::to_string(row[1]) + ".." + std::to_string(row[3]) + ", default " + std::to_string(row[5]);
   if (r == kv::kHundfdt)
     out += ",\n#   decimals " + std::to_string(row[2]) + ".." + std::to_string(row[4]) + ", default " +
@@ -161,8 +154,8 @@ bool is_mark(char32_t c) {
 
 }  // namespace
 
-std::string write_messages_file(const std::vector<LanguageData>& languages, const MessageNumbering& numbering,
-                                const std::string& code_page, const std::string& origin) {
+std::string write_messages_file(const std::vector<LanguageData>& languages, const std::string& code_page,
+                                const std::string& origin) {
   for (size_t i = 0; i < languages.size(); ++i) {
     check_language(languages[i]);
     for (size_t j = 0; j < i; ++j) {
@@ -170,7 +163,7 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
         throw MessagesWriterError("language " + std::to_string(languages[i].language) + " given twice");
     }
   }
-  const auto number = [&](int language, int i) { return numbering.first_message + numbering.per_language * language + i; };
+  const auto number = kv::message_number;
   std::string out;
   out += "# kestrvol language data: message table 154, ";
   for (size_t i = 0; i < languages.size(); ++i)
@@ -185,25 +178,25 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
   out += "# blanks at the end of a line belong to the text. Lines beginning with \"#\"\n";
   out += "# are comments. The bundled data/languages.msg describes every number.\n";
   out += "#\n";
-  out += "# Language L owns the " + std::to_string(numbering.per_language) + " messages " +
-         std::to_string(numbering.first_message) + " + " + std::to_string(numbering.per_language) + "*L onward:\n";
+  out += "# Language L owns the " + std::to_string(kv::kMessagesPerLanguage) + " messages " +
+         std::to_string(kv::kFirstMessage) + " + " + std::to_string(kv::kMessagesPerLanguage) + "*L onward:\n";
   out += "# twelve parameter rows, four name messages (names separated by single\n";
   out += "# blanks) and the word message (small words separated by \"!\").\n";
   for (const LanguageData& l : languages) {
     out += "\n# ===========================================================================\n";
     out += "# Language " + std::to_string(l.language) + ": " + l.title + "\n";
     out += "# ===========================================================================\n";
-    out += "#\n# Messages " + std::to_string(number(l.language, 0)) + ".." + std::to_string(number(l.language, kRowCount - 1)) +
-           " rows, " + std::to_string(number(l.language, numbering.first_name_message)) + ".." +
-           std::to_string(number(l.language, numbering.first_name_message + 3)) + " names, " +
-           std::to_string(number(l.language, numbering.word_message)) + " small words.\n";
+    out += "#\n# Messages " + std::to_string(number(l.language, 0)) + ".." + std::to_string(number(l.language, kv::kParameterRows - 1)) +
+           " rows, " + std::to_string(number(l.language, kv::kFirstNameMessage)) + ".." +
+           std::to_string(number(l.language, kv::kFirstNameMessage + 3)) + " names, " +
+           std::to_string(number(l.language, kv::kWordMessage)) + " small words.\n";
     out += "# Numbers of a row: routine, smallest width, smallest decimals, largest\n";
     out += "# width, largest decimals, default width, default decimals, unused.\n";
-    for (int r = 0; r < kRowCount; ++r) {
+    for (int r = 0; r < kv::kParameterRows; ++r) {
       out += row_comment(r, l.rows[r]);
       out += std::to_string(number(l.language, r)) + ":" + row_text(l.rows[r]) + "\n";
     }
-    const int names = numbering.first_name_message;
+    const int names = kv::kFirstNameMessage;
     out += "\n# Entries 0..11: month names\n";
     out += std::to_string(number(l.language, names)) + ":" + join(l.months, 12, " ") + "\n";
     out += "# Entries 12..23: month abbreviations (ending in a mark, so that the date\n";
@@ -217,7 +210,7 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
     for (int i = 0; i < 7; ++i)
       out += "#   " + std::to_string(kv::kNameCount - 7 + i) + " " + word_description(l.words[i]) + ": " +
              kWordUses[i] + "\n";
-    out += std::to_string(number(l.language, numbering.word_message)) + ":!" + join(l.words, 7, "!") + "\n";
+    out += std::to_string(number(l.language, kv::kWordMessage)) + ":!" + join(l.words, 7, "!") + "\n";
   }
   return out;
 }

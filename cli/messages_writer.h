@@ -4,7 +4,8 @@
 //
 // The writer composes text only: the names come already in the file's code
 // page, and the numbers (routines, widths, the word-date and weekday-date
-// settings) are computed by the caller from the module's layout rules.
+// settings) are computed by the caller from the module's layout rules; the
+// message numbers are the module's language loader's.
 // Errors are MessagesWriterError, one line naming the language and the name
 // or row at fault.
 #ifndef KESTRVOL_CLI_MESSAGES_WRITER_H
@@ -16,6 +17,7 @@
 
 #include "cli/codepage.h"
 #include "cli/locale_source.h"
+#include "module/work_area.h"
 
 namespace kvcli {
 
@@ -23,21 +25,12 @@ struct MessagesWriterError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where a language's messages stand in table 154. The module's language
-// loader defines these numbers; the caller passes them from there.
-struct MessageNumbering {
-  int first_message;        // message of row 0 of language 0
-  int per_language;         // messages a language owns
-  int first_name_message;   // within a language: the first of the four name messages
-  int word_message;         // within a language: the word message
-};
-
 struct LanguageData {
   int language = 0;
   std::string title;                 // "German (de_DE)": for the comments
   // Rows 0..11: eight numbers each; row 3 five more (the word-date
   // settings), row 4 seven more (the weekday-date settings).
-  std::vector<int> rows[12];
+  std::vector<int> rows[kv::kParameterRows];
   // Names in the file's code page. Weekdays Monday first.
   std::string months[12], month_abbrevs[12], weekdays[7], weekday_abbrevs[7];
   // Entries 38..44 (the word message).
@@ -51,8 +44,8 @@ struct LanguageData {
 // words, every name below 256 bytes, the name text within the module's 500
 // bytes, no "!" in a small word, no line end or zero byte anywhere; rows of
 // 8 numbers (row 3: 8 or 13, row 4: 8 or 15) from 0 to 32767.
-std::string write_messages_file(const std::vector<LanguageData>& languages, const MessageNumbering& numbering,
-                                const std::string& code_page, const std::string& origin);
+std::string write_messages_file(const std::vector<LanguageData>& languages, const std::string& code_page,
+                                const std::string& origin);
 
 // What write_messages_file checks of a language's names (the part that
 // does not concern the rows); throws MessagesWriterError.

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/formats.h"
 #include "cli/args.h"
+#include "cli/batch_line.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
@@ -75,8 +77,6 @@ const char kHelp[] =
     "                           most the format's largest decimals; without a\n"
     "                           fraction the format's default decimals)\n";
 
-constexpr int kWidthLimit = 1000;
-
 struct ShowOptions {
   HostOptions host;
   TextOptions text;
@@ -96,7 +96,7 @@ std::vector<int> parse_widths(const std::string& list) {
     const size_t comma = list.find(',', start);
     const std::string one = list.substr(start, comma == std::string::npos ? std::string::npos
                                                                           : comma - start);
-    const int w = parse_int(one, "--widths", 1, kWidthLimit);
+    const int w = parse_int(one, "--widths", 1, kBatchMaxWidth);
     if (std::find(widths.begin(), widths.end(), w) == widths.end()) widths.push_back(w);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -120,7 +120,7 @@ ShowOptions read_options(Args& args, bool* help) {
       if (std::find(o.formats.begin(), o.formats.end(), k) == o.formats.end())
         o.formats.push_back(k);
     } else if (args.value("--width", &value)) {
-      o.width = parse_int(value, "--width", 1, kWidthLimit);
+      o.width = parse_int(value, "--width", 1, kBatchMaxWidth);
     } else if (args.value("--widths", &value)) {
       if (value == "all") {
         o.all_widths = true;
@@ -150,7 +150,6 @@ ShowOptions read_options(Args& args, bool* help) {
   return o;
 }
 
-constexpr int kDateTime = 7;  // HUNDFDT
 
 int decimals_for(const ShowOptions& o, const Value& v, const kv::FormatDescriptor& d) {
   if (o.decimals >= 0) return o.decimals;
@@ -172,8 +171,8 @@ std::string heading(const ShowOptions& o, const Value& v, Session& session) {
       out += v.text.substr(dot);
     }
   }
-  if (std::find(o.formats.begin(), o.formats.end(), kDateTime) != o.formats.end()) {
-    const int d = decimals_for(o, v, session.descriptor(kDateTime));
+  if (std::find(o.formats.begin(), o.formats.end(), kv::kHundfdt) != o.formats.end()) {
+    const int d = decimals_for(o, v, session.descriptor(kv::kHundfdt));
     out += "; HUNDFDT with " + std::to_string(d) + (d == 1 ? " decimal" : " decimals");
   }
   return out + "\n";
@@ -275,8 +274,8 @@ std::string sample_heading(const ShowOptions& o, const std::vector<Value>& dates
                            Session& session) {
   std::string out = "sample:";
   for (const Value& v : dates) out += " " + v.text;
-  if (std::find(o.formats.begin(), o.formats.end(), kDateTime) != o.formats.end()) {
-    const int d = decimals_for(o, dates.front(), session.descriptor(kDateTime));
+  if (std::find(o.formats.begin(), o.formats.end(), kv::kHundfdt) != o.formats.end()) {
+    const int d = decimals_for(o, dates.front(), session.descriptor(kv::kHundfdt));
     out += "; HUNDFDT with " + std::to_string(d) + (d == 1 ? " decimal" : " decimals");
   }
   return out + "\n";

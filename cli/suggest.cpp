@@ -210,10 +210,13 @@ std::vector<int> layout_widths(int count, Settings* settings, Measure&& measure_
   return widths;
 }
 
-const char* const kWordLayouts[] = {"", "month abbreviation", "month name", "short date",
-                                    "long date"};
-const char* const kWeekLayouts[] = {"", "weekday abbreviation", "weekday name", "short date",
-                                    "medium date", "wide date", "long date"};
+}  // namespace
+
+const char* const kWordLayoutNames[kv::kWordDateLayouts] = {
+    "no", "month abbreviation", "month name", "short date", "long date"};
+const char* const kWeekLayoutNames[kv::kWeekDateLayouts] = {
+    "no", "weekday abbreviation", "weekday name", "short date", "medium date", "wide date",
+    "long date"};
 
 bool uses_routine(const kv::WorkArea& area, int routine) {
   for (int k = 0; k < kv::kFormatCount; ++k) {
@@ -221,8 +224,6 @@ bool uses_routine(const kv::WorkArea& area, int routine) {
   }
   return false;
 }
-
-}  // namespace
 
 SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   SuggestedRows out;
@@ -233,13 +234,13 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   const int word_format = kv::kHundfwdx, week_format = kv::kHundfwkx;
   if (uses_routine(area, kv::kRoutineWordDate)) {
     layout_widths(4, &area.word_settings,
-                  [&] { return measure(area, mapping, kv::kRoutineWordDate, 0); }, kWordLayouts,
+                  [&] { return measure(area, mapping, kv::kRoutineWordDate, 0); }, kWordLayoutNames,
                   word_format, &out.problems);
   }
   if (uses_routine(area, kv::kRoutineWeekdayWordDate)) {
     layout_widths(6, &area.week_settings,
                   [&] { return measure(area, mapping, kv::kRoutineWeekdayWordDate, 0); },
-                  kWeekLayouts, week_format, &out.problems);
+                  kWeekLayoutNames, week_format, &out.problems);
   }
   const kv::WordDateSettings& word = area.word_settings;
   const kv::WeekDateSettings& week = area.week_settings;
@@ -278,22 +279,17 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
     // The smallest width: from there on up to the default, nothing is cut.
     min = def;
     while (min > 1 && t.usable(min - 1)) --min;
-    if (k == kv::kHundfde) {
-      min = kv::kHundfdeMinWidth;
-      max = kv::kHundfdeMaxWidth;
-      def = kv::kHundfdeDefaultWidth;
-    } else if (k == kv::kHundfmy) {
-      min = kv::kHundfmyMinWidth;
-      def = kv::kHundfmyDefaultWidth;
+    kv::apply_fixed_widths(k, &min, &max, &def);
+    // A row whose widths hold together: the largest width at least the
+    // fixed default or smallest, the default at least the fixed smallest.
+    if (k == kv::kHundfmy) {
       max = std::max(max, def);
     } else if (k == kv::kHundfdt) {
-      min = kv::kHundfdtMinWidth;
       max = std::max(max, min);
       def = std::max(def, min);
     }
     // The widths the catalogue fixes may cut what the names need.
-    if (k == kv::kHundfde || k == kv::kHundfmy || k == kv::kHundfdt)
-      report_cuts(t, k, min, max, &out.problems);
+    if (kv::has_fixed_widths(k)) report_cuts(t, k, min, max, &out.problems);
     row[1] = min;
     row[3] = max;
     row[5] = def;

@@ -36,6 +36,14 @@
 
 namespace kvcli {
 
+// The layouts of the word date and the weekday and word date as messages
+// name them ("the month name layout"), by layout number; 0 is no layout.
+extern const char* const kWordLayoutNames[kv::kWordDateLayouts];
+extern const char* const kWeekLayoutNames[kv::kWeekDateLayouts];
+
+// Whether a format of the loaded rows names routine `routine`.
+bool uses_routine(const kv::WorkArea& area, int routine);
+
 struct Sample {
   int month;    // 1 to 12
   int weekday;  // index 0 (Monday) to 6

@@ -38,13 +38,6 @@ bool take_text_option(Args& args, TextOptions* options) {
   return false;
 }
 
-std::string built_in_code_pages() {
-  std::string names;
-  for (const CodePage* page : CodePage::all())
-    names += (names.empty() ? "" : ", ") + std::string(page->name());
-  return names;
-}
-
 TextConverter::TextConverter(const TextOptions& options) : raw_(options.raw) {
   if (raw_) return;
   code_page_ = CodePage::find(options.encoding);

@@ -23,8 +23,6 @@ struct TextOptions {
   bool raw = false;
 };
 bool take_text_option(Args& args, TextOptions* options);
-// The names of the built-in code pages, for messages: "ISO-8859-1, ...".
-std::string built_in_code_pages();
 extern const char kTextOptionsHelp[];
 
 // Converts bytes to UTF-8. The code pages of cli/codepage.h are built in

@@ -22,14 +22,6 @@ namespace {
 using kvcli::LanguageData;
 using kvcli::MessagesWriterError;
 
-// The numbering as the test fixture numbers messages (module_test checks
-// that the module asks for those numbers).
-kvcli::MessageNumbering numbering() {
-  using L = kvtest::Language;
-  return {L::number(0, 0), L::number(1, 0) - L::number(0, 0), L::number(0, 12) - L::number(0, 0),
-          L::number(0, 16) - L::number(0, 0)};
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> out(1);
   for (char c : text) {
@@ -41,8 +33,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 // A language of the bundled data, taken apart into the writer's inputs.
 LanguageData from_messages(const kvhost::MessageTable& table, int language) {
-  const kvcli::MessageNumbering n = numbering();
-  const auto text = [&](int i) { return table.at(n.first_message + n.per_language * language + i); };
+  const auto text = [&](int i) { return table.at(kvtest::Language::number(language, i)); };
   LanguageData l;
   l.language = language;
   l.title = language == 13 ? "Hungarian" : "English";
@@ -51,11 +42,11 @@ LanguageData from_messages(const kvhost::MessageTable& table, int language) {
     int v;
     while (numbers >> v) l.rows[r].push_back(v);
   }
-  const std::vector<std::string> months = split(text(n.first_name_message), ' ');
-  const std::vector<std::string> abbrevs = split(text(n.first_name_message + 1), ' ');
-  const std::vector<std::string> days = split(text(n.first_name_message + 2), ' ');
-  const std::vector<std::string> abdays = split(text(n.first_name_message + 3), ' ');
-  const std::vector<std::string> words = split(text(n.word_message), '!');
+  const std::vector<std::string> months = split(text(kv::kFirstNameMessage), ' ');
+  const std::vector<std::string> abbrevs = split(text(kv::kFirstNameMessage + 1), ' ');
+  const std::vector<std::string> days = split(text(kv::kFirstNameMessage + 2), ' ');
+  const std::vector<std::string> abdays = split(text(kv::kFirstNameMessage + 3), ' ');
+  const std::vector<std::string> words = split(text(kv::kWordMessage), '!');
   EXPECT_EQ(months.size(), 12u);
   EXPECT_EQ(words.size(), 8u);
   for (int i = 0; i < 12; ++i) {
@@ -88,7 +79,7 @@ kvhost::MessageTable parsed(const std::string& file) {
 TEST(MessagesWriter, WritesTheBundledDataAgain) {
   const kvhost::MessageTable original = bundled();
   const std::string file = kvcli::write_messages_file({from_messages(original, 13), from_messages(original, 0)},
-                                                      numbering(), "ISO-8859-2", "the bundled data");
+                                                      "ISO-8859-2", "the bundled data");
   EXPECT_EQ(parsed(file), original);
   EXPECT_NE(file.find("# Language 13: Hungarian\n"), std::string::npos);
   EXPECT_NE(file.find("# Encoding: ISO-8859-2,"), std::string::npos);
@@ -114,7 +105,7 @@ TEST(MessagesWriter, TheModuleLoadsWhatItWrites) {
   l.words[1] = "x y";  // a small word with a blank
   l.words[6] = "-";
   l.rows[3][10] = 11;
-  const std::string file = kvcli::write_messages_file({l}, numbering(), "ISO-8859-2", "a test");
+  const std::string file = kvcli::write_messages_file({l}, "ISO-8859-2", "a test");
   kvhost::ModuleOnHost m;
   std::string error;
   ASSERT_TRUE(m.open("", &error)) << error;
@@ -170,7 +161,7 @@ TEST(MessagesWriter, Refusals) {
     c.change(l);
     std::string error = "(no error)";
     try {
-      kvcli::write_messages_file({l}, numbering(), "ISO-8859-1", "a test");
+      kvcli::write_messages_file({l}, "ISO-8859-1", "a test");
     } catch (const MessagesWriterError& e) {
       error = e.what();
     }
@@ -185,10 +176,10 @@ TEST(MessagesWriter, Refusals) {
   for (const auto& w : full.words) used += w.size() + 1;
   full.words[3] = std::string(200, 'w');
   full.words[5] = std::string(kv::kNameTextSize - 1 - used - 200, 'w');
-  EXPECT_NO_THROW(kvcli::write_messages_file({full}, numbering(), "ISO-8859-1", "a test"));
+  EXPECT_NO_THROW(kvcli::write_messages_file({full}, "ISO-8859-1", "a test"));
   full.words[5] += "w";
-  EXPECT_THROW(kvcli::write_messages_file({full}, numbering(), "ISO-8859-1", "a test"), MessagesWriterError);
-  EXPECT_THROW(kvcli::write_messages_file({good, good}, numbering(), "ISO-8859-1", "a test"), MessagesWriterError);
+  EXPECT_THROW(kvcli::write_messages_file({full}, "ISO-8859-1", "a test"), MessagesWriterError);
+  EXPECT_THROW(kvcli::write_messages_file({good, good}, "ISO-8859-1", "a test"), MessagesWriterError);
 }
 
 TEST(MessagesWriter, AbbreviationEnding) {
