@@ -26,7 +26,7 @@
 
 #include "bench/peers.h"
 #include "bench/support.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace {
 

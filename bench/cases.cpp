@@ -1,6 +1,6 @@
 #include "bench/cases.h"
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 
 namespace kvbench {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/support.h"
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "host/format_names.h"
 #include "host/guarded_call.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace kvbench {
 

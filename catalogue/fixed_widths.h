@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 
 namespace kv {
 

@@ -4,11 +4,11 @@
 #include "catalogue/handler.h"
 
 #include "catalogue/fixed_widths.h"
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "layouts/layouts.h"
-#include "module/services.h"
-#include "module/walks.h"
+#include "contract/services.h"
+#include "contract/walks.h"
 #include "text/field.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #ifndef KESTRVOL_CATALOGUE_HANDLER_H
 #define KESTRVOL_CATALOGUE_HANDLER_H
 
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 // table of a WorkArea.
 #include "catalogue/loader.h"
 
-#include "module/services.h"
-#include "module/walks.h"
+#include "contract/services.h"
+#include "contract/walks.h"
 #include "text/field.h"
 
 namespace kv {

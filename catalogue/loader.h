@@ -4,8 +4,8 @@
 #ifndef KESTRVOL_CATALOGUE_LOADER_H
 #define KESTRVOL_CATALOGUE_LOADER_H
 
-#include "catalogue/formats.h"
-#include "module/work_area.h"
+#include "contract/formats.h"
+#include "contract/work_area.h"
 
 namespace kv {
 

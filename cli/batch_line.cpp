@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/format_names.h"
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kvcli {
 

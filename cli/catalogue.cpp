@@ -1,7 +1,7 @@
 // kestrvol catalogue: the nine descriptors the module gives, one a line.
 #include <string>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "cli/values.h"
 #include "cli/args.h"

@@ -12,7 +12,7 @@
 #include <windows.h>
 #endif
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "cli/args.h"
 #include "cli/codepage.h"

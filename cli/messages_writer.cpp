@@ -1,8 +1,8 @@
 #include "cli/messages_writer.h"
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "catalogue/loader.h"
-#include "module/work_area.h"
+#include "contract/work_area.h"
 
 namespace kvcli {
 

@@ -17,7 +17,7 @@
 
 #include "cli/codepage.h"
 #include "cli/locale_source.h"
-#include "module/work_area.h"
+#include "contract/work_area.h"
 
 namespace kvcli {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/work_area.h"
+#include "contract/work_area.h"
 #include "cli/args.h"
 #include "cli/text.h"
 #include "host/messages.h"

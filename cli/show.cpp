@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "cli/args.h"
 #include "cli/batch_line.h"
 #include "cli/commands.h"
@@ -13,7 +13,7 @@
 #include "cli/values.h"
 #include "host/calendar.h"
 #include "host/format_names.h"
-#include "module/work_area.h"
+#include "contract/work_area.h"
 
 namespace kvcli {
 

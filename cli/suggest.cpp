@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "catalogue/fixed_widths.h"
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "host/calendar.h"
 

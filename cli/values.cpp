@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "cli/args.h"
 #include "host/arithmetic.h"
 #include "host/calendar.h"

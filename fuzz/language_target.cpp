@@ -25,7 +25,7 @@
 #include "fuzz/targets.h"
 #include "host/module_on_host.h"
 #include "host/guarded_call.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace kvfuzz {
 

@@ -19,7 +19,7 @@
 #include "fuzz/targets.h"
 #include "host/module_on_host.h"
 #include "host/guarded_call.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 #ifndef KV_SOURCE_ROOT
 #define KV_SOURCE_ROOT "."

@@ -33,7 +33,7 @@
 #include "fuzz/targets.h"
 #include "host/module_on_host.h"
 #include "host/guarded_call.h"
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 #ifndef KV_SOURCE_ROOT
 #define KV_SOURCE_ROOT "."

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "module/work_area.h"
+#include "contract/work_area.h"
 #include "host/host.h"
 #include "host/module.h"
 

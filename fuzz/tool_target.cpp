@@ -25,7 +25,7 @@
 #include "cli/args.h"
 #include "fuzz/targets.h"
 #include "host/format_names.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 #include <unistd.h>
 

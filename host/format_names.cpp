@@ -2,7 +2,7 @@
 // catalogue's names.
 #include "host/format_names.h"
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 
 namespace kvhost {
 namespace {

@@ -1,5 +1,5 @@
 // The formats' names as text: the catalogue's eight bytes
-// (catalogue/formats.h) without their padding, for messages, requests and
+// (contract/formats.h) without their padding, for messages, requests and
 // case files.
 #ifndef KESTRVOL_HOST_FORMAT_NAMES_H
 #define KESTRVOL_HOST_FORMAT_NAMES_H

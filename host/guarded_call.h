@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "module/work_area.h"
-#include "module/host_abi.h"
+#include "contract/work_area.h"
+#include "contract/host_abi.h"
 
 namespace kvhost {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/messages.h"
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kvhost {
 

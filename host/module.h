@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kvhost {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/work_area.h"
+#include "contract/work_area.h"
 #include "host/host.h"
 #include "host/module.h"
 

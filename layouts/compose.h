@@ -5,7 +5,7 @@
 #ifndef KESTRVOL_LAYOUTS_COMPOSE_H
 #define KESTRVOL_LAYOUTS_COMPOSE_H
 
-#include "module/work_area.h"
+#include "contract/work_area.h"
 
 // The compose steps are inlined into their routines: the frame's numbers
 // stay in registers.

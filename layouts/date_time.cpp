@@ -2,7 +2,7 @@
 
 #include "layouts/frame.h"
 #include "layouts/layouts.h"
-#include "module/services.h"
+#include "contract/services.h"
 
 namespace kv {
 

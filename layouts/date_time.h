@@ -26,7 +26,7 @@
 #ifndef KESTRVOL_LAYOUTS_DATE_TIME_H
 #define KESTRVOL_LAYOUTS_DATE_TIME_H
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "layouts/compose.h"
 #include "layouts/text_builder.h"
 

@@ -6,10 +6,10 @@
 #ifndef KESTRVOL_LAYOUTS_FRAME_H
 #define KESTRVOL_LAYOUTS_FRAME_H
 
-#include "layouts/date_range.h"
-#include "module/services.h"
-#include "module/walks.h"
-#include "module/work_area.h"
+#include "contract/date_range.h"
+#include "contract/services.h"
+#include "contract/walks.h"
+#include "contract/work_area.h"
 #include "layouts/compose.h"
 #include "layouts/text_builder.h"
 #include "text/field.h"

@@ -3,7 +3,7 @@
 #ifndef KESTRVOL_LAYOUTS_LAYOUTS_H
 #define KESTRVOL_LAYOUTS_LAYOUTS_H
 
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "layouts/model.h"
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "layouts/month_abbrev_date.h"
 #include "layouts/month_name.h"
 #include "layouts/month_year.h"

@@ -4,8 +4,8 @@
 #ifndef KESTRVOL_LAYOUTS_TEXT_BUILDER_H
 #define KESTRVOL_LAYOUTS_TEXT_BUILDER_H
 
-#include "layouts/date_range.h"
-#include "module/work_area.h"
+#include "contract/date_range.h"
+#include "contract/work_area.h"
 #include "text/field.h"
 #include "text/number.h"
 

@@ -1,6 +1,6 @@
 // The export and the static blocks the host reads.
 #include "catalogue/handler.h"
-#include "module/services.h"
+#include "contract/services.h"
 #include "kestrvol_version.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # docs/abi.md against the headers: every size ("### `Record` (N bytes)") and
 # every offset row ("| N | `field` |") of the page is compiled as a
-# static_assert against module/host_abi.h and module/work_area.h with the
+# static_assert against contract/host_abi.h and contract/work_area.h with the
 # 32-bit Windows compiler, and every layout the headers assert must appear
 # on the page.
 #
@@ -37,8 +37,8 @@ awk '
 # The page, compiled against the headers.
 {
   echo '#include <stddef.h>'
-  echo '#include "module/host_abi.h"'
-  echo '#include "module/work_area.h"'
+  echo '#include "contract/host_abi.h"'
+  echo '#include "contract/work_area.h"'
   while read -r kind record a b; do
     if [ "$kind" = size ]; then
       echo "static_assert(sizeof(kv::$record) == $a, \"docs/abi.md: $record is $a bytes\");"
@@ -54,7 +54,7 @@ if ! "$cxx" -std=c++17 -fsyntax-only -Wno-invalid-offsetof -I "$root" "$work/abi
 fi
 
 # Every layout the headers assert, on the page.
-cat "$root/module/host_abi.h" "$root/module/work_area.h" |
+cat "$root/contract/host_abi.h" "$root/contract/work_area.h" |
   sed -n -e 's/^static_assert(sizeof(\([A-Za-z_]*\)) == \([0-9]*\),.*/size \1 \2/p' \
          -e 's/^static_assert(offsetof(\([A-Za-z_]*\), \([a-z_0-9]*\)) == \([0-9]*\),.*/offset \1 \2 \3/p' |
   sort -u > "$work/header"

@@ -5,7 +5,7 @@
 # and a day beyond each, the day count's origin, leap days, a century, a
 # fraction of a day, negative values, a missing value); HUNDFDT with 0, 3
 # and 6 decimals over second counts of the same kind. The date range comes
-# from layouts/date_range.h.
+# from contract/date_range.h.
 #
 # usage: scripts/conformance_requests.sh [SOURCE_ROOT] > docs/conformance/requests.txt
 set -euo pipefail
@@ -14,10 +14,10 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   exit 0
 fi
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-range() { sed -n "s/^constexpr double $1 = \\(-\\{0,1\\}[0-9]*\\)\\.0;.*/\\1/p" "$root/layouts/date_range.h"; }
+range() { sed -n "s/^constexpr double $1 = \\(-\\{0,1\\}[0-9]*\\)\\.0;.*/\\1/p" "$root/contract/date_range.h"; }
 first=$(range kFirstDay)
 last=$(range kLastDay)
-[ -n "$first" ] && [ -n "$last" ] || { echo "conformance: no date range in layouts/date_range.h" >&2; exit 1; }
+[ -n "$first" ] && [ -n "$last" ] || { echo "conformance: no date range in contract/date_range.h" >&2; exit 1; }
 
 # Day counts: the range's ends and the days beyond them, day 0 and the day
 # before it, 1900-03-01, 1999-12-31, 2000-02-29, 2004-06-16, 2010-09-30,

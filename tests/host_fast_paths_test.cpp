@@ -17,7 +17,7 @@
 #include "host/calendar.h"
 #include "host/host.h"
 #include "host/number_text.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace {
 

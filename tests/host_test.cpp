@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "host/arithmetic.h"
 #include "host/calendar.h"
 #include "host/format_names.h"
@@ -20,8 +20,8 @@
 #include "host/messages.h"
 #include "host/module.h"
 #include "host/number_text.h"
-#include "layouts/date_range.h"
-#include "module/walks.h"
+#include "contract/date_range.h"
+#include "contract/walks.h"
 
 namespace kv {
 HostContext* g_host = nullptr;  // the module's context pointer, for its walks
@@ -29,7 +29,7 @@ HostContext* g_host = nullptr;  // the module's context pointer, for its walks
 
 namespace {
 
-// The module's own walks through host memory (module/walks.h), run here on
+// The module's own walks through host memory (contract/walks.h), run here on
 // the host's objects: they read the context from the module's context
 // pointer, which this program defines and each test points at its host.
 struct ModuleContext {

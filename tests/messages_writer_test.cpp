@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "module/work_area.h"
+#include "contract/work_area.h"
 #include "cli/codepage.h"
 #include "cli/locale_source.h"
 #include "cli/messages_writer.h"

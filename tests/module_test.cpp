@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "host/host.h"
 #include "host/module.h"
 #include "tests/support/language_fixture.h"
 #include "host/calendar.h"
 #include "host/module_on_host.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 #include "layouts/model.h"
-#include "module/work_area.h"
+#include "contract/work_area.h"
 #include "tests/support/language_fixture.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
-#include "module/work_area.h"
+#include "contract/formats.h"
+#include "contract/work_area.h"
 #include "host/guarded_call.h"
 #include "host/host.h"
 #include "host/module_on_host.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 #include "tests/support/language_fixture.h"
 
 namespace {

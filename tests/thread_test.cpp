@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "module/work_area.h"
-#include "catalogue/formats.h"
-#include "layouts/date_range.h"
+#include "contract/work_area.h"
+#include "contract/formats.h"
+#include "contract/date_range.h"
 #include "host/host.h"
 #include "host/messages.h"
 #include "host/module_on_host.h"

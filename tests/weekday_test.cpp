@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "host/calendar.h"
 #include "host/module_on_host.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace {
 

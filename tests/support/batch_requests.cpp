@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "catalogue/formats.h"
+#include "contract/formats.h"
 #include "host/format_names.h"
-#include "layouts/date_range.h"
+#include "contract/date_range.h"
 
 namespace {
 

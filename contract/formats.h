@@ -2,10 +2,10 @@
 // routines numbered as the language data number them (number 0 of a
 // format's parameter row). The module, the replacement host, the tool, the
 // tests, the fuzzers and the benchmarks all take them from here.
-#ifndef KESTRVOL_CATALOGUE_FORMATS_H
-#define KESTRVOL_CATALOGUE_FORMATS_H
+#ifndef KESTRVOL_CONTRACT_FORMATS_H
+#define KESTRVOL_CONTRACT_FORMATS_H
 
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kv {
 

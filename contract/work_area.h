@@ -1,10 +1,10 @@
 // The module's blocks inside a host task environment: the ModuleSlot hung in
 // the environment's pointer slot and the WorkArea it leads to. Both come from
 // the host work pool (zeroed) and live as long as the environment.
-#ifndef KESTRVOL_MODULE_WORK_AREA_H
-#define KESTRVOL_MODULE_WORK_AREA_H
+#ifndef KESTRVOL_CONTRACT_WORK_AREA_H
+#define KESTRVOL_CONTRACT_WORK_AREA_H
 
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kv {
 

@@ -2,10 +2,10 @@
 // host context; the call first marks the vector as used, so the mark is there
 // even for a service that fails or never returns. One typed wrapper per
 // service, named as the host names the service.
-#ifndef KESTRVOL_MODULE_SERVICES_H
-#define KESTRVOL_MODULE_SERVICES_H
+#ifndef KESTRVOL_CONTRACT_SERVICES_H
+#define KESTRVOL_CONTRACT_SERVICES_H
 
-#include "module/host_abi.h"
+#include "contract/host_abi.h"
 
 namespace kv {
 

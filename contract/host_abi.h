@@ -7,8 +7,8 @@
 // Offsets are given for the 32-bit build, where the host lays its records out
 // exactly as below (checked by static_assert at the end). In the 64-bit build
 // every pointer-sized field widens to 8 bytes; nothing else changes.
-#ifndef KESTRVOL_MODULE_HOST_ABI_H
-#define KESTRVOL_MODULE_HOST_ABI_H
+#ifndef KESTRVOL_CONTRACT_HOST_ABI_H
+#define KESTRVOL_CONTRACT_HOST_ABI_H
 
 #include <stddef.h>
 #include <stdint.h>

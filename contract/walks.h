@@ -2,11 +2,11 @@
 // task to its environment and the module's slot there, the main task to the
 // work pool and to the locale record, and the context to the double-byte
 // record. Each answers null (or false) when the host's answers lead nowhere.
-#ifndef KESTRVOL_MODULE_WALKS_H
-#define KESTRVOL_MODULE_WALKS_H
+#ifndef KESTRVOL_CONTRACT_WALKS_H
+#define KESTRVOL_CONTRACT_WALKS_H
 
-#include "module/services.h"
-#include "module/work_area.h"
+#include "contract/services.h"
+#include "contract/work_area.h"
 
 namespace kv {
 
