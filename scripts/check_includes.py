@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The floors of the source tree, held true.
+
+Every quoted #include of every C and C++ file under the folders below must
+land in a folder its own folder may include (ALLOWED). A folder includes
+itself freely. The module's floors, from the ground up, are contract/,
+text/, layouts/, catalogue/ and module/; the module's folders may include
+only the freestanding system headers in FREESTANDING. docs/architecture.md
+gives the same table in words.
+
+    python3 scripts/check_includes.py [ROOT]
+
+Prints one line per include outside the table and exits 1 if there is any.
+"""
+import os
+import re
+import sys
+
+# Folder -> the folders its files may include (besides its own). The most
+# specific folder that contains a file is the one whose row applies.
+ALLOWED = {
+    # The module, floor by floor.
+    "contract": {"include"},
+    "text": {"contract"},
+    "layouts": {"text", "contract"},
+    "catalogue": {"layouts", "text", "contract"},
+    "module": {"catalogue", "layouts", "text", "contract"},
+    # The shipped C header for hosts, and the sample host built on it alone.
+    "include": set(),
+    "sample_host": {"include"},
+    # The replacement host sees the contract only, never the module above it.
+    "host": {"contract", "include"},
+    # Tools over the host: they ask the module's code for its rules.
+    "cli": {"host", "catalogue", "layouts", "text", "contract", "include"},
+    "bench": {"host", "catalogue", "layouts", "text", "contract", "include", "tests"},
+    "fuzz": {"cli", "host", "catalogue", "layouts", "text", "contract", "include", "tests"},
+    "tests": {"fuzz", "cli", "host", "catalogue", "layouts", "text", "contract", "include"},
+}
+
+# The module's folders: no system header but these.
+MODULE_FOLDERS = {"contract", "text", "layouts", "catalogue", "module"}
+FREESTANDING = {"stdint.h", "stddef.h", "emmintrin.h", "winver.h"}
+
+# Headers the build writes (into its own folder, on the include path).
+GENERATED = {"kestrvol_version.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCE = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc", ".in")
+
+
+def folder_of(path):
+    """The first path component of a file relative to the root."""
+    return path.split("/", 1)[0]
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    faults = []
+    checked = 0
+    for top in sorted(ALLOWED):
+        base = os.path.join(root, top)
+        for folder, _, files in os.walk(base):
+            for name in sorted(files):
+                if not name.endswith(SOURCE):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), root)
+                checked += 1
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        kind, target = m.groups()
+                        if kind == "<":
+                            if top in MODULE_FOLDERS and target not in FREESTANDING:
+                                faults.append(f"{path}:{number}: <{target}>: the module "
+                                              "includes no system header but the freestanding ones")
+                            continue
+                        if target in GENERATED:
+                            continue
+                        if "/" not in target:
+                            if os.path.exists(os.path.join(root, os.path.dirname(path), target)):
+                                continue
+                            faults.append(f"{path}:{number}: \"{target}\": not found beside "
+                                          "the file; include by its path from the root")
+                            continue
+                        to = folder_of(target)
+                        if to == top or to in ALLOWED[top]:
+                            continue
+                        if to not in ALLOWED:
+                            faults.append(f"{path}:{number}: \"{target}\": {to}/ is no folder "
+                                          "of the table")
+                        else:
+                            faults.append(f"{path}:{number}: \"{target}\": {top}/ may not "
+                                          f"include {to}/")
+    for fault in faults:
+        print(fault)
+    print(f"includes: {checked} files, {len(faults)} outside the table")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
