@@ -654,6 +654,19 @@ TEST(LayoutLibrary, GivesTheFieldsTheRoutinesWrite) {
             }
             const kv::DateTimePlan plan = kv::plan_date_time(area, mapping, date, w, decimals);
             if (plan.length > w || plan.date_cut) continue;  // the field is cut
+            // The date area (and its full stop) as the date routine writes
+            // it, where the field's text starts: the blank that ends a text
+            // without a time is not kept.
+            uint8_t date_text[kv::kFieldTextSize];
+            const int32_t date_length = kv::compose_layout(plan.date_routine, area, mapping, date,
+                                                           plan.date_width, date_text);
+            std::vector<uint8_t> date_area(static_cast<size_t>(plan.date_width));
+            kv::finish_layout(date_text, date_length, plan.date_width, date_area.data());
+            if (plan.adds_stop) date_area.push_back('.');
+            const int32_t text_end = plan.time_width > 0 ? plan.length : plan.time_start - 1;
+            ASSERT_EQ(written.substr(static_cast<size_t>(w - text_end), date_area.size()),
+                      std::string(date_area.begin(), date_area.end()))
+                << "[" << written << "]";
             const int parts = kv::time_parts(plan);
             const size_t time = static_cast<size_t>(w - plan.time_width);
             const std::string time_text = written.substr(time);
