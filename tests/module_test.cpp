@@ -49,10 +49,7 @@ class ModuleTest : public testing::Test {
     ASSERT_NE(module_.start(host_), nullptr);
   }
 
-  kv::WorkArea* area(int environment = 0) {
-    kv::ModuleSlot* slot = host_.environment(environment)->module_slot;
-    return slot ? static_cast<kv::WorkArea*>(slot->words[kv::kWorkAreaWord]) : nullptr;
-  }
+  kv::WorkArea* area(int environment = 0) { return kvhost::work_area(host_, environment); }
 
   std::string name(int entry, int environment = 0) {
     const uint8_t* p = area(environment)->name_index[entry];
@@ -61,17 +58,6 @@ class ModuleTest : public testing::Test {
 
   std::vector<int32_t> row(int r) {
     return std::vector<int32_t>(area()->parameters[r], area()->parameters[r] + 8);
-  }
-
-  // Runs a handler call whose fatal exit is expected; answers whether it
-  // ended in host_fatal.
-  bool ends_in_fatal(int type) {
-    host_.set_fatal_handler(jump_out_of_fatal);
-    if (__builtin_setjmp(g_fatal_jump) == 0) {
-      module_.handler()(type);
-      return false;
-    }
-    return true;
   }
 
   kvhost::Host host_;
@@ -317,8 +303,7 @@ TEST_F(ModuleTest, MessageAnswers) {
   other.activate();
   module_.mcn_main()(other.context(), 0);
   module_.handler()(1);
-  auto* slot = other.environment(0)->module_slot;
-  EXPECT_EQ(static_cast<kv::WorkArea*>(slot->words[13])->loaded_language, 0);
+  EXPECT_EQ(kvhost::work_area(other)->loaded_language, 0);
   host_.activate();
 }
 
@@ -352,7 +337,7 @@ TEST_F(ModuleTest, NumberReading) {
     host.activate();
     module_.start(host);
     module_.handler()(1);
-    auto* a = static_cast<kv::WorkArea*>(host.environment(0)->module_slot->words[13]);
+    const kv::WorkArea* a = kvhost::work_area(host);
     ASSERT_EQ(a->loaded_language, 13);
     EXPECT_EQ(std::vector<int32_t>(a->parameters[3], a->parameters[3] + 8), c.row);
     const kv::WordDateSettings& s = a->word_settings;
