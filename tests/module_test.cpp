@@ -17,17 +17,14 @@
 #include "contract/date_range.h"
 #include "layouts/model.h"
 #include "contract/work_area.h"
-#include "tests/support/language_fixture.h"
+#include "tests/support/fatal_jump.h"
 
 namespace {
 
+using kvtest::g_fatal_jump;
+using kvtest::jump_out_of_fatal;
 using kvtest::Language;
 using kvtest::sample_language;
-
-// host_fatal does not return; the test's fatal handler leaves with a jump
-// back into the test.
-void* g_fatal_jump[5];
-void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
 
 class ModuleTest : public testing::Test {
  protected:
