@@ -15,7 +15,7 @@
 #include "host/calendar.h"
 #include "host/module_on_host.h"
 #include "contract/date_range.h"
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 #include "contract/work_area.h"
 #include "tests/support/fatal_jump.h"
 
@@ -576,7 +576,7 @@ TEST_F(ModuleTest, LayoutCallWithoutCatalogueCallIsRefused) {
 }
 
 // ---------------------------------------------------------------------------
-// The layout library the tool lints with (kvmodel) against the routines
+// The layout library the tool lints with (kvtoolsteps) against the routines
 // ---------------------------------------------------------------------------
 // On the WorkArea the module loaded, the library's compose steps and
 // finish give the very field each routine writes, and its date-and-time

@@ -1,4 +1,4 @@
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 
 #include "contract/formats.h"
 #include "layouts/month_abbrev_date.h"

@@ -1,9 +1,10 @@
-// The layouts as the tool sees them: the routines' own compose steps, layout
-// choices and date-and-time sizing, run on numbers the caller gives instead
-// of inside the frame. Built into the tools (library kvmodel), not into the
-// module. Every answer follows from the code the routines run.
-#ifndef KESTRVOL_LAYOUTS_MODEL_H
-#define KESTRVOL_LAYOUTS_MODEL_H
+// The routines' own steps outside the frame, for the tools: the compose
+// steps, layout choices and the date and time's plan, run on numbers the
+// caller gives instead of inside the frame. Built into the tools (library
+// kvtoolsteps), not into the module. Every answer follows from the code the
+// routines run.
+#ifndef KESTRVOL_LAYOUTS_TOOL_STEPS_H
+#define KESTRVOL_LAYOUTS_TOOL_STEPS_H
 
 #include "layouts/compose.h"
 #include "layouts/date_time.h"
