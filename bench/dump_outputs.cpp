@@ -4,13 +4,13 @@
 // when the builds give the same bytes on the grid, which is how a change
 // made for speed is checked to change no output.
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "bench/support.h"
 #include "contract/formats.h"
+#include "host/double_bits.h"
 #include "host/format_names.h"
 #include "host/guarded_call.h"
 #include "contract/date_range.h"
@@ -34,18 +34,6 @@ struct Configuration {
   bool double_byte;
 };
 
-double from_bits(uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-uint64_t to_bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 std::vector<double> day_values() {
   std::vector<double> values = kvbench::date_spread(800);
   const double extra[] = {
@@ -54,8 +42,8 @@ std::vector<double> day_values() {
       -1.0, -1.5, 2.5, 2.9, 3.0, 7.0, 10.0, -4.0, -7.0, 16237.0, 18601.0, 14610.0, 14975.0,
       -36159.0, -700000.0, 7000000.0, 1e300, -1e300,
       std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(), from_bits(kvhost::Host::kMissingValueBits),
-      from_bits(0x8000000000000000ull)};
+      std::numeric_limits<double>::quiet_NaN(), kvhost::double_of(kvhost::Host::kMissingValueBits),
+      kvhost::double_of(0x8000000000000000ull)};
   for (double v : extra) values.push_back(v);
   // Every day of 2004 and of 2010: all months, days and weekdays.
   for (int d = 16071; d < 16071 + 366; ++d) values.push_back(d);
@@ -132,8 +120,8 @@ void dump_call(Output& out, const char* configuration, int format, kv::LayoutRou
   char head[160];
   std::snprintf(head, sizeof head, "%s %s %d %d %016llx %08x %d%s%s [", configuration,
                 kvhost::format_name(format), width, decimals,
-                static_cast<unsigned long long>(to_bits(value)), call.status, call.result_length,
-                guards ? "" : " GUARD", call.value_bits == to_bits(value) ? "" : " VALUE");
+                static_cast<unsigned long long>(kvhost::bits_of(value)), call.status, call.result_length,
+                guards ? "" : " GUARD", call.value_bits == kvhost::bits_of(value) ? "" : " VALUE");
   out.write(std::string(head) +
             escaped(reinterpret_cast<const uint8_t*>(call.field.data()),
                     static_cast<int>(call.field.size())) +

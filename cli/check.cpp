@@ -9,7 +9,7 @@
 // that shift, names over 255 bytes.
 //
 // Cut texts: what a width gives is asked of the module's own code (the
-// layout library kvmodel: the routines' compose steps, layout choices and
+// layout library kvtoolsteps: the routines' compose steps, layout choices and
 // date-and-time sizing), run on every month and weekday of a date with a
 // two-digit day from 2010 on, which reaches the longest text of every
 // layout. A width cuts when the composed text is longer than the field, or
@@ -38,7 +38,7 @@
 #include "cli/text.h"
 #include "host/calendar.h"
 #include "host/format_names.h"
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 
 namespace kvcli {
 

@@ -65,9 +65,8 @@ Fit layout_fit(const kv::WorkArea& area, const uint8_t* mapping, int r, int w, i
   const int text_end = p.time_width > 0 ? p.length : p.time_start - 1;
   // A field that ends inside the decimals drops them: reported as such,
   // not as a cut text.
-  const bool seconds_shown = p.time_width >= 8 && w >= p.time_start + 8;
-  f.kept_decimals = seconds_shown ? std::max(0, std::min(p.decimals, w - p.time_start - 9)) : 0;
-  f.cut = p.date_cut || (text_end > w && !seconds_shown);
+  f.kept_decimals = p.field_decimals;
+  f.cut = p.date_cut || (text_end > w && !p.field_shows_seconds);
   if (p.date_cut) {
     f.date_need = p.date_length;
     f.date_area = p.date_width;

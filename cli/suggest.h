@@ -1,5 +1,5 @@
 // What the widths of language data give, asked of the module's layout code
-// (kvmodel), and the widths and settings that follow from a language's
+// (kvtoolsteps), and the widths and settings that follow from a language's
 // names: shared by kestrvol check (which reports what a width cuts),
 // check --suggest and init (which compute the rows).
 //
@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 
 namespace kvcli {
 

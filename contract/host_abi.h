@@ -58,6 +58,16 @@ struct FormatRequest {
 
 typedef uint32_t(KV_CDECL* LayoutRoutine)(FormatRequest* request);
 
+// The requests the date and time builds: the date request to the date
+// part's routine and the seconds request to host_format_number. Their
+// output_size states a text of kBuiltRequestOutputSize bytes: the date
+// request's whole, the seconds request's less the place of the seconds in
+// the time text. No routine reads it.
+constexpr int32_t kBuiltRequestOutputSize = 40;
+// host_word_1 of the seconds request (the date request carries the
+// caller's): the word the host's number service is handed there.
+constexpr uintptr_t kSecondsRequestWord1 = 8;
+
 // ---------------------------------------------------------------------------
 // Catalogue records
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include "catalogue/loader.h"
 #include "fuzz/targets.h"
+#include "host/double_bits.h"
 #include "host/module_on_host.h"
 #include "host/guarded_call.h"
 #include "contract/date_range.h"
@@ -54,23 +55,17 @@ Input split_input(const uint8_t* data, size_t size) {
   return in;
 }
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
 // Day counts, second counts and missing values, limits and their neighbours.
 std::vector<uint64_t> value_set() {
   const double first = kv::kFirstDay, last = kv::kLastDay;
   return {
-      bits(16238.0),                             // 16 June 2004
-      bits(first),
-      bits(last),
-      bits(std::nextafter(first, -1e300)),
-      bits(16238.0 * 86400 + 45296.789),         // a second count
-      bits(last * 86400 + 86399.9999),           // the last second of the range
-      bits(-1.0 * 86400 * 1e9),                  // a huge negative second count
+      kvhost::bits_of(16238.0),                             // 16 June 2004
+      kvhost::bits_of(first),
+      kvhost::bits_of(last),
+      kvhost::bits_of(std::nextafter(first, -1e300)),
+      kvhost::bits_of(16238.0 * 86400 + 45296.789),         // a second count
+      kvhost::bits_of(last * 86400 + 86399.9999),           // the last second of the range
+      kvhost::bits_of(-1.0 * 86400 * 1e9),                  // a huge negative second count
       kvhost::Host::kMissingValueBits,           // the host's missing value
   };
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/loader.h"
+#include "host/double_bits.h"
 #include "host/format_names.h"
 #include "host/messages.h"
 #include "tests/support/case_file.h"
@@ -107,8 +108,7 @@ int request_and_batch_seeds(const std::vector<fs::path>& case_files, const fs::p
         put<int32_t>(seed, c.decimals);
         put<uint64_t>(seed, c.value_bits);
         write_file(requests / ("seed-" + std::to_string(n++)), seed);
-        double value;
-        std::memcpy(&value, &c.value_bits, sizeof value);
+        const double value = kvhost::double_of(c.value_bits);
         char line[160];
         std::snprintf(line, sizeof line, "%s %d %d %.17g\n", kvhost::format_name(c.format),
                       static_cast<int>(c.width), static_cast<int>(c.decimals), value);

@@ -16,6 +16,7 @@
 #include "fuzz/targets.h"
 
 #include "cli/batch_line.h"
+#include "host/double_bits.h"
 #include "host/format_names.h"
 
 namespace kvfuzz {
@@ -70,10 +71,7 @@ std::string write_back(const kvcli::BatchRequest& r) {
 
 bool same_value(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  uint64_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
+  return kvhost::bits_of(a) == kvhost::bits_of(b);
 }
 
 std::string check_batch_line(const char* line, size_t length) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "host/double_bits.h"
 #include "host/module_on_host.h"
 #include "host/guarded_call.h"
 #include "contract/date_range.h"
@@ -73,12 +74,6 @@ Setting* setting(int index, std::string* error) {
   return settings[index].get();
 }
 
-uint64_t bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
 // The limits of the date range and of the arithmetic, as day counts and as
 // second counts.
 const double kSpecial[] = {
@@ -106,9 +101,9 @@ uint64_t make_value(int mode, uint64_t raw) {
     const int steps = static_cast<int8_t>(raw & 0xff);
     for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
       v = std::nextafter(v, steps < 0 ? -HUGE_VAL : HUGE_VAL);
-    return bits(v);
+    return kvhost::bits_of(v);
   }
-  if (mode == 2) return bits(base + static_cast<double>(raw >> 16 & 0xffffff) / 16777216.0 * 86400);
+  if (mode == 2) return kvhost::bits_of(base + static_cast<double>(raw >> 16 & 0xffffff) / 16777216.0 * 86400);
   const uint64_t exponent = 0x7ff0000000000000ull;
   return (raw & 1) ? (raw | exponent) : (raw & ~exponent);
 }

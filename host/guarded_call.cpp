@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/double_bits.h"
 namespace kvhost {
 namespace {
 
@@ -35,8 +36,7 @@ GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
   buffer.shrink_to_fit();
   uint8_t* field = buffer.data() + kGuardBytes;
   std::memset(field, kFieldFill, static_cast<size_t>(room));
-  double value;
-  std::memcpy(&value, &value_bits, sizeof value);
+  double value = double_of(value_bits);
   kv::FormatRequest request{};
   request.width = width;
   request.decimals = decimals;
@@ -49,7 +49,7 @@ GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
   c.status = routine(&request);
   c.result_length = request.result_length;
   c.field.assign(reinterpret_cast<const char*>(field), static_cast<size_t>(room));
-  std::memcpy(&c.value_bits, &value, sizeof c.value_bits);
+  c.value_bits = bits_of(value);
 
   // memcmp first, not byte loops: the checks stay cheap under coverage
   // instrumentation, and the loops run only to say how far a write went.
@@ -74,9 +74,7 @@ GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decim
 
 GuardedCall guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,
                          double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return guarded_call(routine, width, decimals, bits);
+  return guarded_call(routine, width, decimals, bits_of(value));
 }
 
 std::string name_text_fault(const kv::WorkArea* area) {

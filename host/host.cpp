@@ -4,11 +4,11 @@
 // class that tests, the tool and the benchmarks drive them with.
 #include "host/host.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "host/double_bits.h"
 #include "host/host_objects.h"
 
 namespace kvhost {
@@ -228,10 +228,6 @@ void Host::clear_request_logs() {
   impl_->missing_log = RequestLog{};
 }
 
-double Host::missing_value() {
-  double value;
-  std::memcpy(&value, &kMissingValueBits, sizeof value);
-  return value;
-}
+double Host::missing_value() { return double_of(kMissingValueBits); }
 
 }  // namespace kvhost

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/arithmetic.h"
+#include "host/double_bits.h"
 
 namespace kvhost {
 namespace {
@@ -73,8 +74,7 @@ inline char* digits_back(char* end, uint32_t v) {
 
 bool fixed_text(double value, int32_t decimals, char* text, int* length) {
   if (decimals < 0 || decimals > 9 || !(abs_of(value) < 2147483648.0)) return false;
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
+  const uint64_t bits = bits_of(value);
   const bool negative = (bits >> 63) != 0;
   uint32_t whole;
   uint32_t fraction = 0;  // in units of the last decimal

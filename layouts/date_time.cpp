@@ -151,9 +151,9 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
     request.width = dd + 2 + (dd > 0 ? 1 : 0);
     request.decimals = dd;
     request.value = &seconds;
-    request.host_word_1 = 8;
+    request.host_word_1 = kSecondsRequestWord1;
     request.output = text + e + 4;
-    request.output_size = 40 - (e + 4);
+    request.output_size = kBuiltRequestOutputSize - (e + 4);
     request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
     fill_blanks(request.output, request.width);
     host_format_number(&request);
@@ -167,35 +167,32 @@ LayoutRoutine date_routine(const WorkArea* area) { return kLayoutRoutines[date_p
 
 // The date part by the date routine into the first bytes, then the time.
 KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local) {
-  const int32_t w = in.width;
   const FormatRequest* request = in.request;
   const int32_t abbrev_length = name_at(in.area, kNameMonthAbbrev + in.date.month_number).length;
-  int32_t d = date_time_decimals(w, request->decimals, abbrev_length);
-  const int32_t date_width = date_area_width(w, d);
-
   double day_count = in.date.day_count;
-  FormatRequest date = {};
-  date.width = date_width;
-  date.value = &day_count;
-  date.host_word_1 = request->host_word_1;
-  date.output = local;
-  date.output_size = 40;
-  date.host_word_3 = request->host_word_3;
-  date_routine(in.area)(&date);
-
-  int32_t q = date_width;
-  if (date_time_adds_stop(w, abbrev_length, local[q - 1])) local[q++] = '.';
-  local[q++] = kBlank;
-
-  const int32_t t = time_area_width(w, q, abbrev_length, &d);
-  if (t > 0) {
-    const TimeOfDay time = split_time(in.date.value, d);
+  const LayoutRoutine write_date = date_routine(in.area);
+  const DateTimeAreas a =
+      plan_date_time_areas(in.width, request->decimals, abbrev_length, [&](int32_t date_width) {
+        FormatRequest date = {};
+        date.width = date_width;
+        date.value = &day_count;
+        date.host_word_1 = request->host_word_1;
+        date.output = local;
+        date.output_size = kBuiltRequestOutputSize;
+        date.host_word_3 = request->host_word_3;
+        write_date(&date);
+        return local[date_width - 1];
+      });
+  local[a.time_start - 1] = kBlank;
+  if (a.adds_stop) local[a.date_width] = '.';
+  if (__builtin_expect(a.time_width > 0, 1)) {  // the usual request has a time
+    const TimeOfDay time = split_time(in.date.value, a.decimals);
     if (time.hours > kLargestHour)
-      fill_bytes(local + q, t, '*');
+      fill_bytes(local + a.time_start, a.time_width, '*');
     else
-      compose_time(time, t, d, local + q);
+      compose_time(time, a.time_width, a.decimals, local + a.time_start);
   }
-  return q + t;
+  return a.length;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 // Local text (kLocalTextSize bytes):
 //   [date area, 11 or 13][optional "."][" "][time area, t]
 //
-// The sizes are chosen by the steps below from the width, the decimals and
-// the length of the month's abbreviation (and the last byte of the date
-// area):
+// The sizes are chosen by plan_date_time_areas below from the width, the
+// decimals and the length of the month's abbreviation (and the last byte of
+// the date area):
 //
 //   decimals d      the request's (none below 0), fewer when w - d is below
 //                   abbreviation + 13
@@ -43,49 +43,78 @@ inline int32_t date_part_routine(const WorkArea* area) {
   return index;
 }
 
-// The decimals that fit a width of w beside a month abbreviation of
-// abbrev_length bytes, from the decimals asked for (none below 0).
-inline int32_t date_time_decimals(int32_t w, int32_t decimals, int32_t abbrev_length) {
+// The date area: 13 bytes where the width leaves room, else 11.
+constexpr int32_t kLongDateArea = 13;
+constexpr int32_t kShortDateArea = 11;
+
+// The areas of the date and time's text at one width.
+struct DateTimeAreas {
+  int32_t date_width;   // the date area: 11 or 13
+  bool adds_stop;       // a full stop follows the date area
+  int32_t time_start;   // where the time area starts (after the stop and the blank)
+  int32_t time_width;   // 0 (no time), 2 (hours), 5 (and minutes), 8 on (and seconds)
+  int32_t decimals;     // the decimals the time area holds (0 below 8)
+  int32_t length;       // the composed text: time_start + time_width
+  // The field of width w keeps the first w bytes of a longer text: whether
+  // it still shows the seconds, and how many of the decimals.
+  bool field_shows_seconds;
+  int32_t field_decimals;
+};
+
+// The one plan of the date and time at width w for the decimals asked for,
+// beside a month abbreviation of abbrev_length bytes: the decimals that fit,
+// the date area, then the date part, written by write_date(date_width) into
+// the date area (it answers the area's last byte, on which the full stop
+// depends), the stop, the time start and the time area. The routine writes
+// its date part through the date routine; the tools compose it on their own
+// numbers.
+template <typename WriteDate>
+KV_ALWAYS_INLINE DateTimeAreas plan_date_time_areas(int32_t w, int32_t decimals,
+                                                    int32_t abbrev_length, WriteDate write_date) {
+  DateTimeAreas a;
+  // The decimals asked for (none below 0), fewer when w - d is below
+  // abbrev_length + 13.
   int32_t d = decimals > 0 ? decimals : 0;
   if (d != 0 && w - d < abbrev_length + 13) {
     d = w - abbrev_length - 13;
     if (d < 0) d = 0;
   }
-  return d;
-}
-
-// The date area: 13 or 11 bytes.
-inline int32_t date_area_width(int32_t w, int32_t d) {
-  return w - d - (d > 0 ? 1 : 0) >= 22 ? 13 : 11;
-}
-
-// Whether a full stop follows the date area, whose last byte is date_last.
-inline bool date_time_adds_stop(int32_t w, int32_t abbrev_length, uint8_t date_last) {
-  return w > abbrev_length + 6 && date_last != '.';
-}
-
-// The time area of a width w whose time starts at q (after the date area,
-// its full stop and the blank): 0 (no time), 2 (hours), 5 (and minutes), 8
-// on (and seconds, with *decimals cut to what fits).
-inline int32_t time_area_width(int32_t w, int32_t q, int32_t abbrev_length, int32_t* decimals) {
-  if (w < q + 2 || w <= abbrev_length + 6) return 0;
-  if (w < q + 5) {
-    *decimals = 0;
-    return 2;
+  // The date area, and the date part in it.
+  a.date_width = w - d - (d > 0 ? 1 : 0) >= 22 ? kLongDateArea : kShortDateArea;
+  const uint8_t date_last = write_date(a.date_width);
+  // The full stop, and the blank before the time.
+  a.adds_stop = w > abbrev_length + 6 && date_last != '.';
+  const int32_t q = a.date_width + (a.adds_stop ? 1 : 0) + 1;
+  a.time_start = q;
+  // The time area: hours, minutes, seconds with the decimals cut so that
+  // the whole text stays within kLocalTextSize.
+  if (w < q + 2 || w <= abbrev_length + 6) {
+    a.time_width = 0;
+    d = 0;
+  } else if (w < q + 5) {
+    a.time_width = 2;
+    d = 0;
+  } else if (w < q + 8) {
+    a.time_width = 5;
+    d = 0;
+  } else {
+    if (8 + d + (d != 0 ? 1 : 0) > kLocalTextSize - q) {
+      d = kLocalTextSize - q - 9;
+      if (d < 0) d = 0;
+    }
+    a.time_width = 8 + d + (d != 0 ? 1 : 0);
   }
-  if (w < q + 8) {
-    *decimals = 0;
-    return 5;
-  }
-  int32_t d = *decimals;
-  int32_t t = 8 + d + (d != 0 ? 1 : 0);
-  if (t > kLocalTextSize - q) {
-    d = kLocalTextSize - q - 9;
-    if (d < 0) d = 0;
-    t = 8 + d + (d != 0 ? 1 : 0);
-  }
-  *decimals = d;
-  return t;
+  a.decimals = d;
+  a.length = q + a.time_width;
+  // The text holds at least the short date area and the blank: told to the
+  // compiler, which loses that range in the branches above.
+  if (a.length < kShortDateArea + 1) __builtin_unreachable();
+  // In the field: the seconds take 8 bytes from the time start, the
+  // decimal point the 9th.
+  a.field_shows_seconds = a.time_width >= 8 && w >= q + 8;
+  const int32_t room = w - q - 9;
+  a.field_decimals = !a.field_shows_seconds ? 0 : room < 0 ? 0 : room < d ? room : d;
+  return a;
 }
 
 }  // namespace kv

@@ -15,6 +15,7 @@
 #include "contract/formats.h"
 #include "host/arithmetic.h"
 #include "host/calendar.h"
+#include "host/double_bits.h"
 #include "host/format_names.h"
 #include "host/host.h"
 #include "host/messages.h"
@@ -356,8 +357,7 @@ TEST(FormatMissing, WritesAFullStopRightAligned) {
   }
   const kvhost::RequestLog& log = host.format_missing_log();
   EXPECT_EQ(log.count, 5);
-  uint64_t bits = 0;
-  std::memcpy(&bits, &log.last.value, sizeof bits);
+  const uint64_t bits = kvhost::bits_of(log.last.value);
   EXPECT_EQ(bits, Host::kMissingValueBits) << "the log keeps the value the service saw";
   host.clear_request_logs();
   EXPECT_EQ(host.format_missing_log().count, 0);
@@ -526,8 +526,7 @@ TEST(HostObjects, ContextAndConstants) {
   for (void* word : c->reserved_8) EXPECT_EQ(word, nullptr);
   for (void* word : c->reserved_56) EXPECT_EQ(word, nullptr);
   EXPECT_TRUE(std::isnan(Host::missing_value()));
-  uint64_t bits = 0;
-  std::memcpy(&bits, &c->constants->missing_value, sizeof bits);
+  const uint64_t bits = kvhost::bits_of(c->constants->missing_value);
   EXPECT_EQ(bits, Host::kMissingValueBits);
   EXPECT_EQ(bits & 0x7ff0000000000000ull, 0x7ff0000000000000ull);
   EXPECT_NE(bits & 0x0008000000000000ull, 0u) << "a quiet NaN";

@@ -15,6 +15,7 @@
 #include "cli/messages_writer.h"
 #include "host/host.h"
 #include "host/module_on_host.h"
+#include "tests/support/fatal_jump.h"
 #include "tests/support/language_fixture.h"
 
 namespace {
@@ -94,10 +95,6 @@ TEST(MessagesWriter, WritesTheBundledDataAgain) {
   }
 }
 
-// host_fatal does not return; a fatal exit here ends the test with a jump.
-void* g_fatal_jump[5];
-void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
-
 TEST(MessagesWriter, TheModuleLoadsWhatItWrites) {
   LanguageData l = from_messages(bundled(), 13);
   l.language = 13;
@@ -112,8 +109,9 @@ TEST(MessagesWriter, TheModuleLoadsWhatItWrites) {
   kvhost::Host& host = m.host();
   host.set_messages(parsed(file));
   host.activate();
-  host.set_fatal_handler(jump_out_of_fatal);
-  if (__builtin_setjmp(g_fatal_jump) != 0) FAIL() << "the module ended in host_fatal";
+  // A fatal exit ends the test with a jump.
+  host.set_fatal_handler(kvtest::jump_out_of_fatal);
+  if (__builtin_setjmp(kvtest::g_fatal_jump) != 0) FAIL() << "the module ended in host_fatal";
   ASSERT_TRUE(m.ask_catalogue(&error)) << error;  // the catalogue call loads the language
   for (int32_t number : host.message_requests()) EXPECT_EQ(host.messages().count(number), 1u) << number;
   const kv::WorkArea* area = kvhost::work_area(host);

@@ -15,19 +15,16 @@
 #include "host/calendar.h"
 #include "host/module_on_host.h"
 #include "contract/date_range.h"
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 #include "contract/work_area.h"
-#include "tests/support/language_fixture.h"
+#include "tests/support/fatal_jump.h"
 
 namespace {
 
+using kvtest::g_fatal_jump;
+using kvtest::jump_out_of_fatal;
 using kvtest::Language;
 using kvtest::sample_language;
-
-// host_fatal does not return; the test's fatal handler leaves with a jump
-// back into the test.
-void* g_fatal_jump[5];
-void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
 
 class ModuleTest : public testing::Test {
  protected:
@@ -49,10 +46,7 @@ class ModuleTest : public testing::Test {
     ASSERT_NE(module_.start(host_), nullptr);
   }
 
-  kv::WorkArea* area(int environment = 0) {
-    kv::ModuleSlot* slot = host_.environment(environment)->module_slot;
-    return slot ? static_cast<kv::WorkArea*>(slot->words[kv::kWorkAreaWord]) : nullptr;
-  }
+  kv::WorkArea* area(int environment = 0) { return kvhost::work_area(host_, environment); }
 
   std::string name(int entry, int environment = 0) {
     const uint8_t* p = area(environment)->name_index[entry];
@@ -61,17 +55,6 @@ class ModuleTest : public testing::Test {
 
   std::vector<int32_t> row(int r) {
     return std::vector<int32_t>(area()->parameters[r], area()->parameters[r] + 8);
-  }
-
-  // Runs a handler call whose fatal exit is expected; answers whether it
-  // ended in host_fatal.
-  bool ends_in_fatal(int type) {
-    host_.set_fatal_handler(jump_out_of_fatal);
-    if (__builtin_setjmp(g_fatal_jump) == 0) {
-      module_.handler()(type);
-      return false;
-    }
-    return true;
   }
 
   kvhost::Host host_;
@@ -317,8 +300,7 @@ TEST_F(ModuleTest, MessageAnswers) {
   other.activate();
   module_.mcn_main()(other.context(), 0);
   module_.handler()(1);
-  auto* slot = other.environment(0)->module_slot;
-  EXPECT_EQ(static_cast<kv::WorkArea*>(slot->words[13])->loaded_language, 0);
+  EXPECT_EQ(kvhost::work_area(other)->loaded_language, 0);
   host_.activate();
 }
 
@@ -352,7 +334,7 @@ TEST_F(ModuleTest, NumberReading) {
     host.activate();
     module_.start(host);
     module_.handler()(1);
-    auto* a = static_cast<kv::WorkArea*>(host.environment(0)->module_slot->words[13]);
+    const kv::WorkArea* a = kvhost::work_area(host);
     ASSERT_EQ(a->loaded_language, 13);
     EXPECT_EQ(std::vector<int32_t>(a->parameters[3], a->parameters[3] + 8), c.row);
     const kv::WordDateSettings& s = a->word_settings;
@@ -594,7 +576,7 @@ TEST_F(ModuleTest, LayoutCallWithoutCatalogueCallIsRefused) {
 }
 
 // ---------------------------------------------------------------------------
-// The layout library the tool lints with (kvmodel) against the routines
+// The layout library the tool lints with (kvtoolsteps) against the routines
 // ---------------------------------------------------------------------------
 // On the WorkArea the module loaded, the library's compose steps and
 // finish give the very field each routine writes, and its date-and-time
@@ -654,6 +636,19 @@ TEST(LayoutLibrary, GivesTheFieldsTheRoutinesWrite) {
             }
             const kv::DateTimePlan plan = kv::plan_date_time(area, mapping, date, w, decimals);
             if (plan.length > w || plan.date_cut) continue;  // the field is cut
+            // The date area (and its full stop) as the date routine writes
+            // it, where the field's text starts: the blank that ends a text
+            // without a time is not kept.
+            uint8_t date_text[kv::kFieldTextSize];
+            const int32_t date_length = kv::compose_layout(plan.date_routine, area, mapping, date,
+                                                           plan.date_width, date_text);
+            std::vector<uint8_t> date_area(static_cast<size_t>(plan.date_width));
+            kv::finish_layout(date_text, date_length, plan.date_width, date_area.data());
+            if (plan.adds_stop) date_area.push_back('.');
+            const int32_t text_end = plan.time_width > 0 ? plan.length : plan.time_start - 1;
+            ASSERT_EQ(written.substr(static_cast<size_t>(w - text_end), date_area.size()),
+                      std::string(date_area.begin(), date_area.end()))
+                << "[" << written << "]";
             const int parts = kv::time_parts(plan);
             const size_t time = static_cast<size_t>(w - plan.time_width);
             const std::string time_text = written.substr(time);

@@ -20,18 +20,18 @@
 #include "host/host.h"
 #include "host/module_on_host.h"
 #include "contract/date_range.h"
+#include "tests/support/fatal_jump.h"
 #include "tests/support/language_fixture.h"
 
 namespace {
 
+using kvtest::g_fatal_jump;
+using kvtest::jump_out_of_fatal;
 using kvtest::Language;
 using kvtest::sample_language;
 
 constexpr uint32_t kOk = kv::kStatusOk, kOutOfRange = kv::kStatusOutOfRange,
                    kSplitFailed = kv::kStatusSplitFailed, kNotServed = kv::kStatusNotServed;
-
-void* g_fatal_jump[5];
-void jump_out_of_fatal(int32_t, int32_t) { __builtin_longjmp(g_fatal_jump, 1); }
 
 // What one layout call gave.
 struct Call {

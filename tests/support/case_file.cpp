@@ -6,12 +6,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/calendar.h"
+#include "host/double_bits.h"
 #include "host/format_names.h"
 #include "host/guarded_call.h"
 #include "host/module_on_host.h"
@@ -92,12 +92,6 @@ bool parse_double(const char* begin, const char* end, double* out) {
   return true;
 }
 
-uint64_t bits_of(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
-
 // Reads n decimal digits at s[*i]; false when fewer are there.
 bool take_digits(const std::string& s, size_t* i, size_t n, int* out) {
   int v = 0;
@@ -133,7 +127,7 @@ bool parse_date_value(const std::string& s, uint64_t* bits) {
   kvhost::CivilDate back = kvhost::civil_from_days(days);
   if (back.year != year || back.month != month || back.day != day) return false;
   if (i == s.size()) {
-    *bits = bits_of(static_cast<double>(days));
+    *bits = kvhost::bits_of(static_cast<double>(days));
     return true;
   }
   int hour = 0;
@@ -146,7 +140,7 @@ bool parse_date_value(const std::string& s, uint64_t* bits) {
   if (!parse_double(s.data() + i, s.data() + s.size(), &seconds)) return false;
   if (hour > 23 || minute > 59 || !(seconds >= 0 && seconds < 60)) return false;
   int64_t whole = days * 86400 + hour * 3600 + minute * 60;
-  *bits = bits_of(static_cast<double>(whole) + seconds);
+  *bits = kvhost::bits_of(static_cast<double>(whole) + seconds);
   return true;
 }
 
@@ -326,7 +320,7 @@ bool parse_value(const std::string& token, uint64_t* bits) {
   if (i > digits && i < token.size() && token[i] == '-') return parse_date_value(token, bits);
   double v = 0;
   if (!parse_double(token.data(), token.data() + token.size(), &v)) return false;
-  *bits = bits_of(v);
+  *bits = kvhost::bits_of(v);
   return true;
 }
 

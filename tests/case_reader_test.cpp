@@ -7,22 +7,11 @@
 #include <string>
 
 #include "host/calendar.h"
+#include "host/double_bits.h"
 #include "host/host.h"
 #include "tests/support/case_file.h"
 
 namespace {
-
-double as_double(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
-uint64_t bits_of(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
 
 struct ValueCase {
   const char* token;
@@ -49,14 +38,14 @@ TEST(CaseValue, ReadsDatesTimesAndNumbers) {
   for (const ValueCase& c : cases) {
     uint64_t bits = 0;
     ASSERT_TRUE(kvtest::parse_value(c.token, &bits)) << c.token;
-    EXPECT_EQ(bits, bits_of(c.expected)) << c.token;
+    EXPECT_EQ(bits, kvhost::bits_of(c.expected)) << c.token;
   }
 }
 
 TEST(CaseValue, ReadsNotANumberAndExactBits) {
   uint64_t bits = 0;
   ASSERT_TRUE(kvtest::parse_value("nan", &bits));
-  EXPECT_TRUE(std::isnan(as_double(bits)));
+  EXPECT_TRUE(std::isnan(kvhost::double_of(bits)));
   ASSERT_TRUE(kvtest::parse_value("bits:7ff0000000000001", &bits));
   EXPECT_EQ(bits, 0x7ff0000000000001u);
   ASSERT_TRUE(kvtest::parse_value("bits:8000000000000000", &bits));
@@ -212,7 +201,7 @@ kvtest::Case three_wide_seven() {
   kvtest::Case c;
   c.width = 3;
   c.field = "  7";
-  c.value_bits = bits_of(2.0);
+  c.value_bits = kvhost::bits_of(2.0);
   return c;
 }
 

@@ -1,4 +1,4 @@
-#include "layouts/model.h"
+#include "layouts/tool_steps.h"
 
 #include "contract/formats.h"
 #include "layouts/month_abbrev_date.h"
@@ -85,27 +85,24 @@ void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* fiel
 DateTimePlan plan_date_time(const WorkArea& area, const uint8_t* mapping, const DateParts& date,
                             int32_t w, int32_t decimals) {
   DateTimePlan p = {};
-  const int32_t abbrev_length = name_at(&area, kNameMonthAbbrev + date.month_number).length;
-  int32_t d = date_time_decimals(w, decimals, abbrev_length);
-  p.date_width = date_area_width(w, d);
   p.date_routine = date_part_routine(&area);
+  const int32_t abbrev_length = name_at(&area, kNameMonthAbbrev + date.month_number).length;
   uint8_t text[kFieldTextSize];
-  p.date_length = compose_layout(p.date_routine, area, mapping, date, p.date_width, text);
-  uint8_t field[16];
-  finish_layout(text, p.date_length, p.date_width, field);
-  p.adds_stop = date_time_adds_stop(w, abbrev_length, field[p.date_width - 1]);
+  static_cast<DateTimeAreas&>(p) =
+      plan_date_time_areas(w, decimals, abbrev_length, [&](int32_t date_width) {
+        p.date_length = compose_layout(p.date_routine, area, mapping, date, date_width, text);
+        uint8_t field[16];
+        finish_layout(text, p.date_length, date_width, field);
+        return field[date_width - 1];
+      });
   // A date text one byte too long loses only its final full stop when the
   // routine adds one back.
   p.date_cut = p.date_length > p.date_width &&
                !(p.date_length == p.date_width + 1 && text[p.date_length - 1] == '.' && p.adds_stop);
-  p.time_start = p.date_width + (p.adds_stop ? 1 : 0) + 1;
-  p.time_width = time_area_width(w, p.time_start, abbrev_length, &d);
-  p.decimals = p.time_width >= 8 ? d : 0;
-  p.length = p.time_start + p.time_width;
   return p;
 }
 
-int time_parts(const DateTimePlan& plan) {
+int time_parts(const DateTimeAreas& plan) {
   return plan.time_width == 0 ? 0 : plan.time_width == 2 ? 1 : plan.time_width == 5 ? 2 : 3;
 }
 

@@ -1,9 +1,10 @@
-// The layouts as the tool sees them: the routines' own compose steps, layout
-// choices and date-and-time sizing, run on numbers the caller gives instead
-// of inside the frame. Built into the tools (library kvmodel), not into the
-// module. Every answer follows from the code the routines run.
-#ifndef KESTRVOL_LAYOUTS_MODEL_H
-#define KESTRVOL_LAYOUTS_MODEL_H
+// The routines' own steps outside the frame, for the tools: the compose
+// steps, layout choices and the date and time's plan, run on numbers the
+// caller gives instead of inside the frame. Built into the tools (library
+// kvtoolsteps), not into the module. Every answer follows from the code the
+// routines run.
+#ifndef KESTRVOL_LAYOUTS_TOOL_STEPS_H
+#define KESTRVOL_LAYOUTS_TOOL_STEPS_H
 
 #include "layouts/compose.h"
 #include "layouts/date_time.h"
@@ -38,17 +39,12 @@ int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mappi
 // The w bytes the routine writes into its field from that text.
 void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* field);
 
-// What the date and time writes at width w with the decimals asked for.
-struct DateTimePlan {
+// What the date and time writes at width w with the decimals asked for: its
+// areas by the routine's own plan, and the date part in its area.
+struct DateTimePlan : DateTimeAreas {
   int32_t date_routine;  // the routine of the date part (date_part_routine)
-  int32_t date_width;    // the date area: 11 or 13
-  int32_t date_length;   // the date routine's uncut text at that width
+  int32_t date_length;   // the date routine's uncut text at the date area's width
   bool date_cut;         // the date area does not show the whole date part
-  bool adds_stop;        // a full stop follows the date area
-  int32_t time_start;    // where the time area starts (after the blank)
-  int32_t time_width;    // 0, 2, 5, or 8 and more
-  int32_t decimals;      // the decimals the time area holds (0 below 8)
-  int32_t length;        // the composed text: time_start + time_width
 };
 
 DateTimePlan plan_date_time(const WorkArea& area, const uint8_t* mapping, const DateParts& date,
@@ -56,7 +52,7 @@ DateTimePlan plan_date_time(const WorkArea& area, const uint8_t* mapping, const 
 
 // The time parts of a plan: 0 none, 1 hours, 2 hours and minutes, 3 hours,
 // minutes and seconds.
-int time_parts(const DateTimePlan& plan);
+int time_parts(const DateTimeAreas& plan);
 
 }  // namespace kv
 
