@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "cli/args.h"
+#include "cli/common/args.h"
 #include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/output_errors.h"
+#include "cli/common/output.h"
+#include "cli/common/output_errors.h"
 #include "host/host.h"
 #include "host/module.h"
 #include "kestrvol_version.h"

@@ -1,12 +1,12 @@
-// Writing the commands' output (cli/output.h).
-#include "cli/output.h"
+// Writing the commands' output (cli/common/output.h).
+#include "cli/common/output.h"
 
-#include "cli/output_errors.h"
+#include "cli/common/output_errors.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "cli/args.h"
+#include "cli/common/args.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

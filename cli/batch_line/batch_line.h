@@ -9,8 +9,8 @@
 // to the same double). No line allocates memory unless it is bad. A line of more than kBatchLineLimit bytes (not
 // counting its "\n") is a bad line whatever it holds, so that a reader
 // keeps at most that much of one line.
-#ifndef KESTRVOL_CLI_BATCH_LINE_H
-#define KESTRVOL_CLI_BATCH_LINE_H
+#ifndef KESTRVOL_CLI_BATCH_LINE_BATCH_LINE_H
+#define KESTRVOL_CLI_BATCH_LINE_BATCH_LINE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cli/messages_writer.h"
+#include "cli/authoring/messages_writer.h"
 
 #include "contract/formats.h"
 #include "catalogue/loader.h"

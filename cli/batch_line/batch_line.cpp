@@ -1,4 +1,4 @@
-#include "cli/batch_line.h"
+#include "cli/batch_line/batch_line.h"
 
 #include <charconv>
 #include <cstddef>

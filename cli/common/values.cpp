@@ -1,12 +1,12 @@
-// The values of kestrvol show (cli/values.h).
-#include "cli/values.h"
+// The values of kestrvol show (cli/common/values.h).
+#include "cli/common/values.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "contract/formats.h"
-#include "cli/args.h"
+#include "cli/common/args.h"
 #include "host/arithmetic.h"
 #include "host/calendar.h"
 

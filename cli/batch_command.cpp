@@ -2,11 +2,11 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/args.h"
-#include "cli/batch_line.h"
+#include "cli/common/args.h"
+#include "cli/batch_line/batch_line.h"
 #include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/session.h"
+#include "cli/common/output.h"
+#include "cli/common/session.h"
 
 namespace kvcli {
 

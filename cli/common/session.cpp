@@ -1,14 +1,14 @@
 // The module on the replacement host for the commands: the host options,
-// the bundled data and the session (cli/session.h).
-#include "cli/session.h"
+// the bundled data and the session (cli/common/session.h).
+#include "cli/common/session.h"
 
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "catalogue/loader.h"
-#include "cli/codepage.h"
-#include "cli/output.h"
+#include "cli/common/codepage.h"
+#include "cli/common/output.h"
 #include "host/module.h"
 
 namespace kvcli {

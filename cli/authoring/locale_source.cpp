@@ -1,4 +1,4 @@
-#include "cli/locale_source.h"
+#include "cli/authoring/locale_source.h"
 
 #include <cstdint>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/codepage.h"
+#include "cli/common/codepage.h"
 
 namespace kvcli {
 

@@ -1,5 +1,5 @@
-#include "cli/values.h"
-#include "cli/suggest.h"
+#include "cli/common/values.h"
+#include "cli/authoring/suggest.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // kestrvol init: language data from a locale. The names come from glibc's
-// locale sources (cli/locale_source.h), language 0 from en_US in the same
+// locale sources (cli/authoring/locale_source.h), language 0 from en_US in the same
 // folder; every width and setting is computed by the module's own layout
-// code from the names (cli/suggest.h, the computation check --suggest
+// code from the names (cli/authoring/suggest.h, the computation check --suggest
 // prints), so that kestrvol check finds the file clean.
 #include <cstdio>
 #include <string>
@@ -14,14 +14,14 @@
 
 #include "contract/formats.h"
 #include "catalogue/loader.h"
-#include "cli/args.h"
-#include "cli/codepage.h"
+#include "cli/common/args.h"
+#include "cli/common/codepage.h"
 #include "cli/commands.h"
-#include "cli/locale_source.h"
-#include "cli/messages_writer.h"
-#include "cli/output.h"
-#include "cli/session.h"
-#include "cli/suggest.h"
+#include "cli/authoring/locale_source.h"
+#include "cli/authoring/messages_writer.h"
+#include "cli/common/output.h"
+#include "cli/common/session.h"
+#include "cli/authoring/suggest.h"
 #include "host/format_names.h"
 #include "host/messages.h"
 

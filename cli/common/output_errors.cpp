@@ -1,4 +1,4 @@
-#include "cli/output_errors.h"
+#include "cli/common/output_errors.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "contract/formats.h"
-#include "cli/args.h"
+#include "cli/common/args.h"
 #include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/session.h"
+#include "cli/common/output.h"
+#include "cli/common/session.h"
 
 namespace kvcli {
 

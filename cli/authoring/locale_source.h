@@ -22,8 +22,8 @@
 //
 // Errors are LocaleError, with a one-line message: "locale xx_YY: not
 // found in DIR", "FILE: no LC_TIME", "FILE:LINE: reason".
-#ifndef KESTRVOL_CLI_LOCALE_SOURCE_H
-#define KESTRVOL_CLI_LOCALE_SOURCE_H
+#ifndef KESTRVOL_CLI_AUTHORING_LOCALE_SOURCE_H
+#define KESTRVOL_CLI_AUTHORING_LOCALE_SOURCE_H
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,7 @@
 // The values kestrvol show takes: dates, date-times, raw host values, the
 // clock's now and today.
-#ifndef KESTRVOL_CLI_VALUES_H
-#define KESTRVOL_CLI_VALUES_H
+#ifndef KESTRVOL_CLI_COMMON_VALUES_H
+#define KESTRVOL_CLI_COMMON_VALUES_H
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 // Errors are CodePageError, whose message is one line. A character a code
 // page lacks is named as U+XXXX with the character itself in quotes, after
 // where it came from ("FILE:LINE:COLUMN: ", or the caller's description).
-#ifndef KESTRVOL_CLI_CODEPAGE_H
-#define KESTRVOL_CLI_CODEPAGE_H
+#ifndef KESTRVOL_CLI_COMMON_CODEPAGE_H
+#define KESTRVOL_CLI_COMMON_CODEPAGE_H
 
 #include <cstdint>
 #include <stdexcept>

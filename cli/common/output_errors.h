@@ -7,8 +7,8 @@
 //   a full disk (/dev/full): "No space left on device", one error line,
 //     exit status 2; the same for --help.
 // Output already written stays written; the status says it is incomplete.
-#ifndef KESTRVOL_CLI_OUTPUT_ERRORS_H
-#define KESTRVOL_CLI_OUTPUT_ERRORS_H
+#ifndef KESTRVOL_CLI_COMMON_OUTPUT_ERRORS_H
+#define KESTRVOL_CLI_COMMON_OUTPUT_ERRORS_H
 
 #include <cstdio>
 #include <string>

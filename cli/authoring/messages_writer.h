@@ -8,15 +8,15 @@
 // message numbers are the module's language loader's.
 // Errors are MessagesWriterError, one line naming the language and the name
 // or row at fault.
-#ifndef KESTRVOL_CLI_MESSAGES_WRITER_H
-#define KESTRVOL_CLI_MESSAGES_WRITER_H
+#ifndef KESTRVOL_CLI_AUTHORING_MESSAGES_WRITER_H
+#define KESTRVOL_CLI_AUTHORING_MESSAGES_WRITER_H
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "cli/codepage.h"
-#include "cli/locale_source.h"
+#include "cli/common/codepage.h"
+#include "cli/authoring/locale_source.h"
 #include "contract/work_area.h"
 
 namespace kvcli {

@@ -1,7 +1,7 @@
 // A command's arguments: the two errors a command throws, the argument
 // reader and integer options.
-#ifndef KESTRVOL_CLI_ARGS_H
-#define KESTRVOL_CLI_ARGS_H
+#ifndef KESTRVOL_CLI_COMMON_ARGS_H
+#define KESTRVOL_CLI_COMMON_ARGS_H
 
 #include <cstddef>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Writing the commands' output: binary streams, writes that fail loudly
 // (no partial output passes as success), and the status in hex.
-#ifndef KESTRVOL_CLI_OUTPUT_H
-#define KESTRVOL_CLI_OUTPUT_H
+#ifndef KESTRVOL_CLI_COMMON_OUTPUT_H
+#define KESTRVOL_CLI_COMMON_OUTPUT_H
 
 #include <cstddef>
 #include <cstdint>

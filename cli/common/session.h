@@ -1,14 +1,14 @@
 // The module on the replacement host for the commands that load it: the
 // host options, the bundled language data and the session.
-#ifndef KESTRVOL_CLI_SESSION_H
-#define KESTRVOL_CLI_SESSION_H
+#ifndef KESTRVOL_CLI_COMMON_SESSION_H
+#define KESTRVOL_CLI_COMMON_SESSION_H
 
 #include <cstdint>
 #include <string>
 
 #include "contract/work_area.h"
-#include "cli/args.h"
-#include "cli/text.h"
+#include "cli/common/args.h"
+#include "cli/common/conversion.h"
 #include "host/messages.h"
 #include "host/module_on_host.h"
 

@@ -1,5 +1,5 @@
-// Reading a command's arguments (cli/args.h).
-#include "cli/args.h"
+// Reading a command's arguments (cli/common/args.h).
+#include "cli/common/args.h"
 
 #include <cstdint>
 #include <cstring>

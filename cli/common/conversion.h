@@ -1,13 +1,13 @@
 // Text of the language data as the commands write it: converted to UTF-8
 // from the data's code page, or as it stands.
-#ifndef KESTRVOL_CLI_TEXT_H
-#define KESTRVOL_CLI_TEXT_H
+#ifndef KESTRVOL_CLI_COMMON_CONVERSION_H
+#define KESTRVOL_CLI_COMMON_CONVERSION_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "cli/args.h"
+#include "cli/common/args.h"
 
 namespace kvcli {
 
@@ -25,7 +25,7 @@ struct TextOptions {
 bool take_text_option(Args& args, TextOptions* options);
 extern const char kTextOptionsHelp[];
 
-// Converts bytes to UTF-8. The code pages of cli/codepage.h are built in
+// Converts bytes to UTF-8. The code pages of cli/common/codepage.h are built in
 // (the same tables on every build); on Linux other names go through iconv.
 // A byte the code page leaves undefined becomes U+FFFD.
 class TextConverter {

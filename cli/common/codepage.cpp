@@ -1,4 +1,4 @@
-#include "cli/codepage.h"
+#include "cli/common/codepage.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,11 +1,11 @@
 // The text options and the conversion of the language data's text to
-// UTF-8 (cli/text.h).
-#include "cli/text.h"
+// UTF-8 (cli/common/conversion.h).
+#include "cli/common/conversion.h"
 
 #include <cerrno>
 
-#include "cli/args.h"
-#include "cli/codepage.h"
+#include "cli/common/args.h"
+#include "cli/common/codepage.h"
 
 #ifndef _WIN32
 #include <iconv.h>

@@ -25,8 +25,8 @@
 // Numbers 0 (routine), 2, 4 and 6 (decimals) and 7 are kept as loaded;
 // HUNDFDT's decimals are read from row 7. Widths are searched up to
 // kWidestSearched.
-#ifndef KESTRVOL_CLI_SUGGEST_H
-#define KESTRVOL_CLI_SUGGEST_H
+#ifndef KESTRVOL_CLI_AUTHORING_SUGGEST_H
+#define KESTRVOL_CLI_AUTHORING_SUGGEST_H
 
 #include <cstdint>
 #include <string>
