@@ -8,10 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "cli/common/args.h"
@@ -24,6 +20,7 @@
 #include "cli/authoring/suggest.h"
 #include "host/format_names.h"
 #include "host/messages.h"
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -198,12 +195,7 @@ void write_file(const std::string& path, const std::string& text) {
     std::remove(partial.c_str());
     throw FileError(partial + ": cannot write (no room?); " + path + " is unchanged");
   }
-#ifdef _WIN32
-  const bool renamed = MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  const bool renamed = std::rename(partial.c_str(), path.c_str()) == 0;
-#endif
-  if (!renamed) {
+  if (!kvhost::replace_file(partial, path)) {
     std::remove(partial.c_str());
     throw FileError(path + ": cannot write (renaming " + partial + " failed)");
   }

@@ -1,44 +1,28 @@
-// Platform code: loading the module from its file and reaching its
-// handler (host/module.h), and the running program's path.
-#include <cstdlib>
+// Platform code (host/platform.h): the Windows build's half, then the
+// Linux build's. No other file of the tree tells the two builds apart.
+#include "host/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
-#include "host/module.h"
-
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
 #include <elf.h>
+#include <iconv.h>
 #include <unistd.h>
-
-#include <cstdio>
 #endif
 
 namespace kvhost {
 
-namespace {
-
-const char kImageTag[] = "QVX_Image_Information=";
-
-bool fail(std::string* error, const std::string& reason) {
-  if (error != nullptr) *error = reason;
-  return false;
-}
-
-// The tag: the text, then zero bytes to the end of its 24 bytes.
-bool tag_matches(const char (&tag)[24]) {
-  const size_t length = sizeof kImageTag - 1;
-  if (std::memcmp(tag, kImageTag, length) != 0) return false;
-  for (size_t i = length; i < sizeof tag; ++i) {
-    if (tag[i] != 0) return false;
-  }
-  return true;
-}
-
 #ifdef _WIN32
-const char kModuleFile[] = "kestrvol.dll";
-const char kSeparator = '\\';
+
+namespace {
 
 std::string system_error(DWORD code) {
   char text[512] = {0};
@@ -51,6 +35,24 @@ std::string system_error(DWORD code) {
 
 }  // namespace
 
+void* load_library(const std::string& path, std::string* error) {
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (library == nullptr && error != nullptr)
+    *error = "cannot load " + path + ": " + system_error(GetLastError());
+  return library;
+}
+
+void* find_export(void* library, const char* name) {
+  FARPROC entry = GetProcAddress(static_cast<HMODULE>(library), name);
+  return entry != nullptr ? reinterpret_cast<void*>(entry) : nullptr;
+}
+
+void close_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+const char* module_file_name() { return "kestrvol.dll"; }
+
+char path_separator() { return '\\'; }
+
 std::string executable_path() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -60,21 +62,42 @@ std::string executable_path() {
     path.resize(path.size() * 2);  // the name was cut: try a larger buffer
   }
 }
-#else
-const char kModuleFile[] = "kestrvol.so";
-const char kSeparator = '/';
 
-}  // namespace
-
-std::string executable_path() {
-  std::string path(256, '\0');
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) < path.size()) return path.substr(0, static_cast<size_t>(n));
-    path.resize(path.size() * 2);
-  }
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+void set_binary_streams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// A write to a closed pipe never ends a Windows program.
+void keep_write_errors() {}
+
+bool write_to_broken_pipe(std::FILE* stream, int error_number) {
+  // The C runtime reports a write to a pipe without a reader as EINVAL (the
+  // system's error code is gone by then); a pipe's writes fail for no other
+  // reason the tool can meet.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return error_number == EINVAL && GetFileType(handle) == FILE_TYPE_PIPE;
+}
+
+bool has_system_converter() { return false; }
+
+void* open_system_converter(const std::string&) { return nullptr; }
+
+std::string system_convert(void*, const uint8_t*, size_t, const std::string&) {
+  return std::string();
+}
+
+void close_system_converter(void*) {}
+
+#else
+
+namespace {
+
 // dlopen maps a library's loadable segments from the file, so one that
 // the file does not hold all of ends in SIGBUS at the first touch. A file
 // that begins like an ELF library of this build's class is therefore
@@ -137,99 +160,91 @@ std::string check_library_file(const std::string& path) {
   std::fclose(file);
   return reason;
 }
-#endif
 
-Module::~Module() {
-  if (library_ == nullptr) return;
-#ifdef _WIN32
-  FreeLibrary(static_cast<HMODULE>(library_));
-#else
-  dlclose(library_);
-#endif
-}
+}  // namespace
 
-bool Module::load(const std::string& path, std::string* error) {
-  if (library_ != nullptr) return fail(error, "a module is already loaded");
-#ifdef _WIN32
-  HMODULE library = LoadLibraryA(path.c_str());
-  if (library == nullptr) return fail(error, "cannot load " + path + ": " + system_error(GetLastError()));
-  FARPROC entry = GetProcAddress(library, "mcn_main");
-  if (entry == nullptr) {
-    FreeLibrary(library);
-    return fail(error, path + ": the library has no export mcn_main");
-  }
-  mcn_main_ = reinterpret_cast<kv::McnMainFn>(reinterpret_cast<void*>(entry));
-#else
+void* load_library(const std::string& path, std::string* error) {
   // A bare file name would make dlopen search the library path instead of
   // the current folder.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   const std::string unusable = check_library_file(file);
-  if (!unusable.empty()) return fail(error, "cannot load " + path + ": " + unusable);
+  if (!unusable.empty()) {
+    if (error != nullptr) *error = "cannot load " + path + ": " + unusable;
+    return nullptr;
+  }
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     std::string text = reason != nullptr ? reason : "unknown error";
     if (text.compare(0, file.size() + 2, file + ": ") == 0) text = text.substr(file.size() + 2);
-    return fail(error, "cannot load " + path + ": " + text);
+    if (error != nullptr) *error = "cannot load " + path + ": " + text;
   }
-  void* entry = dlsym(library, "mcn_main");
-  if (entry == nullptr) {
-    dlclose(library);
-    return fail(error, path + ": the library has no export mcn_main");
+  return library;
+}
+
+void* find_export(void* library, const char* name) { return dlsym(library, name); }
+
+void close_library(void* library) { dlclose(library); }
+
+const char* module_file_name() { return "kestrvol.so"; }
+
+char path_separator() { return '/'; }
+
+std::string executable_path() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < path.size()) return path.substr(0, static_cast<size_t>(n));
+    path.resize(path.size() * 2);
   }
-  mcn_main_ = reinterpret_cast<kv::McnMainFn>(entry);
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The standard streams of Linux have no text mode.
+void set_binary_streams() {}
+
+void keep_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool write_to_broken_pipe(std::FILE*, int error_number) { return error_number == EPIPE; }
+
+bool has_system_converter() { return true; }
+
+void* open_system_converter(const std::string& code_page) {
+  iconv_t cd = iconv_open("UTF-8", code_page.c_str());
+  return cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
+}
+
+std::string system_convert(void* converter, const uint8_t* bytes, size_t length,
+                           const std::string& replacement) {
+  std::string out;
+  iconv_t cd = static_cast<iconv_t>(converter);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+  size_t in_left = length;
+  char buffer[256];
+  while (in_left > 0) {
+    char* o = buffer;
+    size_t o_left = sizeof buffer;
+    const size_t n = iconv(cd, &in, &in_left, &o, &o_left);
+    out.append(buffer, sizeof buffer - o_left);
+    if (n == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A byte the code page does not define: the replacement, and on
+      // after it.
+      out += replacement;
+      ++in;
+      --in_left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+void close_system_converter(void* converter) { iconv_close(static_cast<iconv_t>(converter)); }
+
 #endif
-  library_ = library;
-  return true;
-}
-
-kv::ImageInformation* Module::start(Host& host) { return start(host, nullptr); }
-
-kv::ImageInformation* Module::start(Host& host, std::string* error) {
-  image_ = nullptr;
-  handler_ = nullptr;
-  if (mcn_main_ == nullptr) {
-    fail(error, "no module is loaded");
-    return nullptr;
-  }
-  host.activate();
-  kv::ImageInformation* image = mcn_main_(host.context(), 0);
-  const char* reason = nullptr;
-  if (image == nullptr) {
-    reason = "mcn_main returned no image information";
-  } else if (!tag_matches(image->tag)) {
-    reason = "the image information has a wrong tag";
-  } else if (image->magic != kv::kImageMagic) {
-    reason = "the image information has a wrong magic number";
-  } else if (image->module_list == nullptr || image->module_list[0] == nullptr) {
-    reason = "the image information lists no module";
-  } else if (image->module_list[0]->handler == nullptr) {
-    reason = "the module descriptor has no handler";
-  }
-  if (reason != nullptr) {
-    fail(error, reason);
-    return nullptr;
-  }
-  image_ = image;
-  handler_ = image->module_list[0]->handler;
-  return image_;
-}
-
-kv::FormatCatalogue* Module::catalogue() const {
-  return handler_ != nullptr ? static_cast<kv::FormatCatalogue*>(handler_(1)) : nullptr;
-}
-
-kv::RoutineList* Module::routine_list() const {
-  return handler_ != nullptr ? static_cast<kv::RoutineList*>(handler_(2)) : nullptr;
-}
-
-std::string default_module_path() {
-  const char* chosen = std::getenv("KESTRVOL_MODULE");
-  if (chosen != nullptr && chosen[0] != '\0') return chosen;
-  const std::string program = executable_path();
-  const size_t cut = program.find_last_of("/\\");
-  if (cut == std::string::npos) return kModuleFile;
-  return program.substr(0, cut) + kSeparator + ".." + kSeparator + kModuleFile;
-}
 
 }  // namespace kvhost

@@ -2,14 +2,9 @@
 // UTF-8 (cli/common/conversion.h).
 #include "cli/common/conversion.h"
 
-#include <cerrno>
-
 #include "cli/common/args.h"
 #include "cli/common/codepage.h"
-
-#ifndef _WIN32
-#include <iconv.h>
-#endif
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -42,21 +37,16 @@ TextConverter::TextConverter(const TextOptions& options) : raw_(options.raw) {
   if (raw_) return;
   code_page_ = CodePage::find(options.encoding);
   if (code_page_) return;
-#ifdef _WIN32
-  throw UsageError("encoding " + options.encoding + " not available in this build (built in: " +
-                   built_in_code_pages() + "; use --raw for the bytes as they are)");
-#else
-  iconv_t cd = iconv_open("UTF-8", options.encoding.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1))
+  if (!kvhost::has_system_converter())
+    throw UsageError("encoding " + options.encoding + " not available in this build (built in: " +
+                     built_in_code_pages() + "; use --raw for the bytes as they are)");
+  system_ = kvhost::open_system_converter(options.encoding);
+  if (system_ == nullptr)
     throw UsageError("encoding " + options.encoding + " not available (iconv knows no such code page)");
-  iconv_ = cd;
-#endif
 }
 
 TextConverter::~TextConverter() {
-#ifndef _WIN32
-  if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
-#endif
+  if (system_) kvhost::close_system_converter(system_);
 }
 
 std::string TextConverter::convert(const uint8_t* bytes, size_t length) const {
@@ -69,27 +59,10 @@ std::string TextConverter::convert(const uint8_t* bytes, size_t length) const {
     }
     return out;
   }
-#ifndef _WIN32
-  iconv_t cd = static_cast<iconv_t>(iconv_);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-  size_t in_left = length;
-  char buffer[256];
-  while (in_left > 0) {
-    char* o = buffer;
-    size_t o_left = sizeof buffer;
-    const size_t n = iconv(cd, &in, &in_left, &o, &o_left);
-    out.append(buffer, sizeof buffer - o_left);
-    if (n == static_cast<size_t>(-1) && errno != E2BIG) {
-      // A byte the code page does not define: U+FFFD, and on after it.
-      append_utf8(out, 0xfffd);
-      ++in;
-      --in_left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-#endif
-  return out;
+  // Other code pages: the system's conversion (iconv).
+  std::string replacement;
+  append_utf8(replacement, 0xfffd);
+  return kvhost::system_convert(system_, bytes, length, replacement);
 }
 
 }  // namespace kvcli

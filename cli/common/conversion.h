@@ -26,7 +26,8 @@ bool take_text_option(Args& args, TextOptions* options);
 extern const char kTextOptionsHelp[];
 
 // Converts bytes to UTF-8. The code pages of cli/common/codepage.h are built in
-// (the same tables on every build); on Linux other names go through iconv.
+// (the same tables on every build); on Linux other names go through iconv
+// (host/platform.h).
 // A byte the code page leaves undefined becomes U+FFFD.
 class TextConverter {
  public:
@@ -39,7 +40,7 @@ class TextConverter {
  private:
   bool raw_ = false;
   const CodePage* code_page_ = nullptr;
-  void* iconv_ = nullptr;
+  void* system_ = nullptr;  // the system's converter (host/platform.h)
 };
 
 }  // namespace kvcli

@@ -8,20 +8,7 @@
 
 #include "cli/common/args.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace kvcli {
-
-void set_binary_streams() {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
 
 void write_all(std::FILE* stream, const char* bytes, size_t length) {
   if (length > 0 && std::fwrite(bytes, 1, length, stream) != length)

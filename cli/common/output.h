@@ -1,5 +1,6 @@
-// Writing the commands' output: binary streams, writes that fail loudly
-// (no partial output passes as success), and the status in hex.
+// Writing the commands' output: writes that fail loudly (no partial output
+// passes as success), and the status in hex. The streams are put in binary
+// mode at the start (kvhost::set_binary_streams, host/platform.h).
 #ifndef KESTRVOL_CLI_COMMON_OUTPUT_H
 #define KESTRVOL_CLI_COMMON_OUTPUT_H
 
@@ -9,9 +10,6 @@
 #include <string>
 
 namespace kvcli {
-
-// stdin, stdout and stderr in binary mode (Windows writes "\n" as it is).
-void set_binary_streams();
 
 // Writes bytes, throwing FileError when the stream fails (a full disk, a
 // closed pipe), so that no partial output passes as success.

@@ -3,7 +3,8 @@
 // The cases the tool meets and what it does, alike on Linux and Windows:
 //   standard output is a pipe whose reader has gone (`| head -1`): the write
 //     fails with "Broken pipe" (the Linux build ignores SIGPIPE, so that it
-//     is not ended silently by the signal), one error line, exit status 2;
+//     is not ended silently by the signal: kvhost::keep_write_errors,
+//     host/platform.h), one error line, exit status 2;
 //   a full disk (/dev/full): "No space left on device", one error line,
 //     exit status 2; the same for --help.
 // Output already written stays written; the status says it is incomplete.
@@ -14,10 +15,6 @@
 #include <string>
 
 namespace kvcli {
-
-// Called once at the start: a write to a closed pipe then fails with an
-// error instead of ending the process.
-void keep_write_errors();
 
 // "cannot write the output (REASON)" for the write to stream that just
 // failed; error_number is errno as it was just after the failure.

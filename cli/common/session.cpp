@@ -10,6 +10,7 @@
 #include "cli/common/codepage.h"
 #include "cli/common/output.h"
 #include "host/module.h"
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -93,11 +94,8 @@ bool take_host_option(Args& args, HostOptions* options) {
 std::string bundled_data_path() {
   const char* chosen = std::getenv("KESTRVOL_DATA");
   if (chosen != nullptr && chosen[0] != '\0') return chosen;
-#ifdef _WIN32
-  const char* const tail = "\\..\\data\\languages.msg";
-#else
-  const char* const tail = "/../data/languages.msg";
-#endif
+  const char s = kvhost::path_separator();
+  const std::string tail = std::string() + s + ".." + s + "data" + s + "languages.msg";
   const std::string program = kvhost::executable_path();
   const size_t cut = program.find_last_of("/\\");
   const std::string folder = cut == std::string::npos ? std::string(".") : program.substr(0, cut);
