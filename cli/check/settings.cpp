@@ -9,6 +9,7 @@
 #include "cli/check/language.h"
 #include "cli/common/output.h"
 #include "host/format_names.h"
+#include "layouts/model.h"
 
 namespace kvcli {
 namespace check {

@@ -12,6 +12,7 @@
 #include "cli/authoring/suggest.h"
 #include "cli/check/language.h"
 #include "cli/common/values.h"
+#include "layouts/model.h"
 
 namespace kvcli {
 namespace check {
