@@ -1,6 +1,6 @@
 // The commands of kestrvol. Each takes main's argc and argv (the command
 // name at argv[1]) and answers the exit status; a bad command line throws
-// UsageError, an unusable file FileError (cli/args.h).
+// UsageError, an unusable file FileError (cli/common/args.h).
 #ifndef KESTRVOL_CLI_COMMANDS_H
 #define KESTRVOL_CLI_COMMANDS_H
 

@@ -4,12 +4,12 @@
 #include <exception>
 #include <string>
 
-#include "cli/args.h"
 #include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/output_errors.h"
+#include "cli/common/args.h"
+#include "cli/common/output.h"
 #include "host/host.h"
 #include "host/module.h"
+#include "host/platform.h"
 #include "kestrvol_version.h"
 
 namespace {
@@ -109,8 +109,8 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kvcli::set_binary_streams();
-  kvcli::keep_write_errors();
+  kvhost::set_binary_streams();
+  kvhost::keep_write_errors();
   if (argc < 2) {
     std::fputs("kestrvol: no command given (see kestrvol --help)\n", stderr);
     return 2;

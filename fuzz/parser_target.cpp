@@ -15,7 +15,7 @@
 
 #include "fuzz/targets.h"
 
-#include "cli/batch_line.h"
+#include "cli/batch_line/batch_line.h"
 #include "host/double_bits.h"
 #include "host/format_names.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/args.h"
+#include "cli/common/args.h"
 #include "fuzz/targets.h"
 #include "host/format_names.h"
 #include "contract/date_range.h"

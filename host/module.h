@@ -1,6 +1,6 @@
-// Platform code: the module loaded from its file (dlopen on Linux,
-// LoadLibrary on Windows), its handler reached through the image
-// information, and where this build's files lie.
+// The module loaded from its file (through the platform code of
+// host/platform.h), its handler reached through the image information, and
+// where this build's module file lies.
 #ifndef KESTRVOL_HOST_MODULE_H
 #define KESTRVOL_HOST_MODULE_H
 
@@ -47,10 +47,6 @@ class Module {
 // parent (build/<kind>/kestrvol.so or kestrvol.dll), overridable with the
 // environment variable KESTRVOL_MODULE.
 std::string default_module_path();
-
-// The full path of the running program; empty when the system does not
-// tell it.
-std::string executable_path();
 
 }  // namespace kvhost
 

@@ -30,8 +30,16 @@ ALLOWED = {
     "sample_host": {"include"},
     # The replacement host sees the contract only, never the module above it.
     "host": {"contract", "include"},
-    # Tools over the host: they ask the module's code for its rules.
-    "cli": {"host", "catalogue", "layouts", "text", "contract", "include"},
+    # Tools over the host: they ask the module's code for its rules. The
+    # tool's libraries, each over the ones below it; its commands (the files
+    # at the top of cli/) over all of them.
+    "cli": {"cli/check", "cli/authoring", "cli/common", "cli/batch_line",
+            "host", "catalogue", "layouts", "text", "contract", "include"},
+    "cli/batch_line": {"host", "contract", "include"},
+    "cli/common": {"host", "catalogue", "layouts", "text", "contract", "include"},
+    "cli/authoring": {"cli/common", "host", "catalogue", "layouts", "text", "contract", "include"},
+    "cli/check": {"cli/authoring", "cli/common", "host", "catalogue", "layouts", "text",
+                  "contract", "include"},
     "bench": {"host", "catalogue", "layouts", "text", "contract", "include", "tests"},
     "fuzz": {"cli", "host", "catalogue", "layouts", "text", "contract", "include", "tests"},
     "tests": {"fuzz", "cli", "host", "catalogue", "layouts", "text", "contract", "include"},
@@ -49,21 +57,40 @@ SOURCE = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc", ".in")
 
 
 def folder_of(path):
-    """The first path component of a file relative to the root."""
-    return path.split("/", 1)[0]
+    """The most specific folder of the table that holds a file (its path
+    relative to the root)."""
+    parts = path.split("/")
+    for n in range(len(parts) - 1, 0, -1):
+        folder = "/".join(parts[:n])
+        if folder in ALLOWED:
+            return folder
+    return parts[0]
+
+
+def allowed(source, target):
+    """Whether a file of folder source may include one of folder target: its
+    own folder, a folder its row names, or a folder below one of those (a
+    library of the tool is part of cli/ for bench/, fuzz/ and tests/)."""
+    if target == source:
+        return True
+    for folder in ALLOWED[source]:
+        if target == folder or target.startswith(folder + "/"):
+            return True
+    return False
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     faults = []
     checked = 0
-    for top in sorted(ALLOWED):
+    for top in sorted(t for t in ALLOWED if "/" not in t):
         base = os.path.join(root, top)
         for folder, _, files in os.walk(base):
             for name in sorted(files):
                 if not name.endswith(SOURCE):
                     continue
                 path = os.path.relpath(os.path.join(folder, name), root)
+                home = folder_of(path)
                 checked += 1
                 with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
@@ -85,13 +112,13 @@ def main():
                                           "the file; include by its path from the root")
                             continue
                         to = folder_of(target)
-                        if to == top or to in ALLOWED[top]:
+                        if allowed(home, to):
                             continue
                         if to not in ALLOWED:
                             faults.append(f"{path}:{number}: \"{target}\": {to}/ is no folder "
                                           "of the table")
                         else:
-                            faults.append(f"{path}:{number}: \"{target}\": {top}/ may not "
+                            faults.append(f"{path}:{number}: \"{target}\": {home}/ may not "
                                           f"include {to}/")
     for fault in faults:
         print(fault)

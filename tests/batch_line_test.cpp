@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_line.h"
+#include "cli/batch_line/batch_line.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <string>
 
-#include "cli/codepage.h"
+#include "cli/common/codepage.h"
 
 #ifndef _WIN32
 #include <iconv.h>

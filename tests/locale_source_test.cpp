@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "cli/codepage.h"
-#include "cli/locale_source.h"
+#include "cli/common/codepage.h"
+#include "cli/authoring/locale_source.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "contract/work_area.h"
-#include "cli/codepage.h"
-#include "cli/locale_source.h"
-#include "cli/messages_writer.h"
+#include "cli/common/codepage.h"
+#include "cli/authoring/locale_source.h"
+#include "cli/authoring/messages_writer.h"
 #include "host/host.h"
 #include "host/module_on_host.h"
 #include "tests/support/fatal_jump.h"

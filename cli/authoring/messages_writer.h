@@ -1,0 +1,94 @@
+// The messages file that "kestrvol init" writes: the seventeen messages of
+// each language given (language 13 from a locale, language 0 English), with
+// comments in the style of the bundled data/languages.msg.
+//
+// The writer composes text only: the names come already in the file's code
+// page, and the numbers (routines, widths, the word-date and weekday-date
+// settings) are computed by the caller from the module's layout rules; the
+// message numbers are the module's language loader's.
+// Errors are MessagesWriterError, one line naming the language and the name
+// or row at fault.
+#ifndef KESTRVOL_CLI_AUTHORING_MESSAGES_WRITER_H
+#define KESTRVOL_CLI_AUTHORING_MESSAGES_WRITER_H
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/common/codepage.h"
+#include "cli/authoring/locale_source.h"
+#include "contract/work_area.h"
+
+namespace kvcli {
+
+struct MessagesWriterError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct LanguageData {
+  int language = 0;
+  std::string title;                 // "German (de_DE)": for the comments
+  // Rows 0..11: eight numbers each; row 3 five more (the word-date
+  // settings), row 4 seven more (the weekday-date settings).
+  std::vector<int> rows[kv::kParameterRows];
+  // Names in the file's code page. Weekdays Monday first.
+  std::string months[12], month_abbrevs[12], weekdays[7], weekday_abbrevs[7];
+  // Entries 38..44 (the word message).
+  std::string words[7];
+};
+
+// The whole file: a header that says where the data come from (`origin`,
+// e.g. "the glibc locale source hu_HU") and in which code page, then each
+// language in the order given. Checks what the module's loader needs: 45
+// names that hold no blank (the small words may), none empty but the small
+// words, every name below 256 bytes, the name text within the module's 500
+// bytes, no "!" in a small word, no line end or zero byte anywhere; rows of
+// 8 numbers (row 3: 8 or 13, row 4: 8 or 15) from 0 to 32767.
+std::string write_messages_file(const std::vector<LanguageData>& languages, const std::string& code_page,
+                                const std::string& origin);
+
+// What write_messages_file checks of a language's names (the part that
+// does not concern the rows); throws MessagesWriterError.
+void check_language_names(const LanguageData& language);
+
+// A month abbreviation one character shorter, for a width the module fixes
+// that the abbreviation does not fit: the last letter before a final mark
+// goes ("szept." gives "szep.", "szept" gives "szep"). An abbreviation of
+// one letter (with or without its mark) comes back as it is.
+std::u32string shorten_abbreviation(const std::u32string& abbreviation);
+
+// A month abbreviation made to end in a mark, so that the date with month
+// abbreviation (year "." abbreviation day ".", nothing between the
+// abbreviation and the day) keeps the day apart: "jún" gives "jún."
+// ("2004.jún.16."). An abbreviation that already ends in a punctuation mark
+// ("janv.", "Mär.", "o'") stays as it is; an empty one stays empty. An
+// abbreviation as long as the month name itself ("mai", "May") takes the
+// full stop as well, so that every month is written the same way and May
+// does not read "2004.May16." among "2004.Jun.16.".
+std::u32string end_abbreviation(const std::u32string& abbreviation);
+
+// Entries 38..44 for a locale. The locale sources say nothing of most of
+// them; what they give is the text between the year and the month in the
+// locale's date formats (date_fmt, d_t_fmt, d_fmt, the first that writes
+// "%Y" directly followed by text and a month conversion): Hungarian
+// "%Y. %b. %-e." gives ". " for entries 39 and 42. A text of more than
+// three characters, or one holding "!" or "%", is not taken. Otherwise a
+// blank. Entry 40 (after the abbreviation, weekday and word date only) is
+// two blanks, of which the layout keeps one at the medium widths; entry 44
+// (the date separator of the numeric year-month-day date, which writes it
+// after the day as well) is a full stop; 38, 41 and 43 are read by no layout
+// and stay empty.
+void default_small_words(const LocaleNames& names, std::u32string words[7]);
+
+// Puts a locale's names into a language's data in the code page: the
+// month abbreviations through end_abbreviation, the small words from
+// default_small_words. A character the code page lacks throws
+// CodePageError naming the locale, the name and the character:
+// "locale de_DE, month name 3 "März": U+00E4 "ä" is not in ISO-8859-2".
+// The rows are left as they are.
+void set_locale_names(const LocaleNames& names, const CodePage& code_page, const std::string& locale,
+                      LanguageData* out);
+
+}  // namespace kvcli
+
+#endif

@@ -1,0 +1,160 @@
+// kestrvol batch: requests from standard input, one field per line out.
+#include <cstring>
+#include <vector>
+
+#include "cli/common/args.h"
+#include "cli/batch_line/batch_line.h"
+#include "cli/commands.h"
+#include "cli/common/output.h"
+#include "cli/common/session.h"
+
+namespace kvcli {
+
+namespace {
+
+const char kHelp[] =
+    "usage: kestrvol batch [--messages FILE] [--input-encoding UTF-8] [OPTIONS]\n"
+    "\n"
+    "Reads requests from standard input, one a line:\n"
+    "  FORMAT WIDTH DECIMALS VALUE\n"
+    "FORMAT a catalogue name (HUNDFDD, HUNDFDE, HUNDFDN, HUNDFWDX, HUNDFWKX,\n"
+    "HUNDFMN, HUNDFMY, HUNDFDT, HUNDFDWN); WIDTH an integer from 1 to 1000;\n"
+    "DECIMALS an integer (read by HUNDFDT only); VALUE a host value as C's\n"
+    "strtod reads it (\"nan\", \"inf\" and \"-inf\" included): a day count, or a\n"
+    "second count for HUNDFDT. Fields are separated by blanks or tabs; a \"\\r\"\n"
+    "before the line end is dropped.\n"
+    "\n"
+    "For each request it writes one line: the status as 8 lowercase hex digits,\n"
+    "one blank, \"[\", exactly WIDTH bytes of the field as the routine left them\n"
+    "(no conversion of the text), \"]\", \"\\n\". The request goes to the routine\n"
+    "that the module's catalogue (handler type 2) gives for the format.\n"
+    "\n"
+    "A bad line (unknown format, width out of range, unreadable number, missing\n"
+    "or extra fields, an empty line, a line longer than 4096 bytes not counting\n"
+    "its \"\\n\") gives one line \"error: LINE: REASON\" on standard error and no\n"
+    "output line; the run goes on. A line over 4096 bytes is not kept in memory.\n"
+    "Exit status: 0 when every line was served, 1 when any line was bad, 2 when\n"
+    "the module or the language data cannot be loaded or hold no complete language.\n"
+    "\n"
+    "Options:\n";
+
+static_assert(kBatchLineLimit == 4096, "the help above gives the line limit as 4096 bytes");
+
+constexpr size_t kChunk = 1 << 20;
+
+class Output {
+ public:
+  Output() : buffer_(kChunk + kBatchMaxWidth + 64) {}
+  void field(uint32_t status, const uint8_t* bytes, int32_t width) {
+    static const char kHex[] = "0123456789abcdef";
+    char* p = buffer_.data() + used_;
+    if (status == 0) {
+      std::memcpy(p, "00000000", 8);  // the usual status
+    } else {
+      for (int i = 7; i >= 0; --i) p[7 - i] = kHex[(status >> (4 * i)) & 0xf];
+    }
+    p[8] = ' ';
+    p[9] = '[';
+    std::memcpy(p + 10, bytes, static_cast<size_t>(width));
+    p[10 + width] = ']';
+    p[11 + width] = '\n';
+    used_ += 12 + static_cast<size_t>(width);
+    if (used_ >= kChunk) flush();
+  }
+  void flush() {
+    write_all(stdout, buffer_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+};
+
+struct Runner {
+  Session& session;
+  Output out;
+  int64_t line_number = 0;
+  bool any_bad = false;
+  uint8_t field[kBatchMaxWidth];
+  std::string reason;
+
+  void line(const char* text, size_t length) {
+    ++line_number;
+    BatchRequest request;
+    if (!parse_batch_line(text, length, &request, &reason)) {
+      bad();
+      return;
+    }
+    const uint32_t status =
+        session.format(request.format, request.width, request.decimals, request.value, field);
+    out.field(status, field, request.width);
+  }
+
+  // A line whose bytes were dropped as they came, being over the limit.
+  void too_long() {
+    ++line_number;
+    reason = batch_line_too_long();
+    bad();
+  }
+
+  void bad() {
+    any_bad = true;
+    std::fprintf(stderr, "error: %lld: %s\n", static_cast<long long>(line_number),
+                 reason.c_str());
+  }
+};
+
+}  // namespace
+
+int run_batch(int argc, char** argv) {
+  Args args(argc, argv, 2);
+  HostOptions host_options;
+  if (!read_host_options_only(args, kHelp, &host_options)) return 0;
+  Session session(host_options);
+  load_language_data(session, host_options);
+
+  Runner runner{session, Output(), 0, false, {}, {}};
+  // The buffer always has room for a line at the limit: an unfinished line
+  // that grows past it is dropped as it comes, and reported at its end.
+  static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");
+  std::vector<char> buffer(kChunk);
+  size_t kept = 0;        // bytes of an unfinished line at the buffer's start
+  bool overlong = false;  // the unfinished line passed the limit
+  for (;;) {
+    const size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, stdin);
+    if (got == 0) break;
+    const size_t end = kept + got;
+    size_t start = 0;
+    for (;;) {
+      const void* nl = std::memchr(buffer.data() + start, '\n', end - start);
+      if (!nl) break;
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer.data());
+      if (overlong) {
+        runner.too_long();
+        overlong = false;
+      } else {
+        runner.line(buffer.data() + start, stop - start);
+      }
+      start = stop + 1;
+    }
+    kept = end - start;
+    if (overlong || kept > kBatchLineLimit) {
+      overlong = true;
+      kept = 0;
+    } else {
+      std::memmove(buffer.data(), buffer.data() + start, kept);
+    }
+  }
+  if (std::ferror(stdin)) throw FileError("cannot read standard input");
+  if (overlong) {
+    runner.too_long();  // a last line without "\n", over the limit
+  } else if (kept > 0) {
+    runner.line(buffer.data(), kept);  // a last line without "\n"
+  }
+  runner.out.flush();
+  finish_output(stdout);
+  return runner.any_bad ? 1 : 0;
+}
+
+}  // namespace kvcli

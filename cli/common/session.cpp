@@ -1,0 +1,224 @@
+// The module on the replacement host for the commands: the host options,
+// the bundled data and the session (cli/common/session.h).
+#include "cli/common/session.h"
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "catalogue/loader.h"
+#include "cli/common/codepage.h"
+#include "cli/common/output.h"
+#include "host/module.h"
+#include "host/platform.h"
+
+namespace kvcli {
+
+// Shared by the host options' help and check's.
+#define KV_INPUT_ENCODING_HELP \
+    "  --input-encoding UTF-8   the messages file is UTF-8 (a byte-order mark is\n" \
+    "                           dropped): it is converted to the data's code page\n" \
+    "                           (--encoding, default ISO-8859-2, a built-in code\n" \
+    "                           page) as it is read; a character the code page\n" \
+    "                           lacks is an error naming its line and column\n"
+
+const char kInputEncodingHelp[] = KV_INPUT_ENCODING_HELP;
+
+const char kHostOptionsHelp[] =
+    "  --messages FILE          language data: a messages file (default: the\n"
+    "                           bundled data, data/languages.msg of this build,\n"
+    "                           or the file KESTRVOL_DATA names); at most 16 MiB,\n"
+    "                           each line at most 64 KiB\n"
+    KV_INPUT_ENCODING_HELP
+    "  --highest-language N     the host's highest language number, -32768 to\n"
+    "                           32767 (default 13: the module loads language 13,\n"
+    "                           Hungarian in the bundled data; below 13 it loads\n"
+    "                           language 0, English in the bundled data)\n"
+    "  --double-byte            the host's text is double-byte (the module then\n"
+    "                           doubles the largest and default widths)\n"
+    "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
+    "                           kestrvol.so / kestrvol.dll next to bin/)\n";
+
+static_assert(kvhost::kMessagesFileLimit == 16u << 20 && kvhost::kMessagesLineLimit == 64u << 10,
+              "the help above gives the messages file limits as 16 MiB and 64 KiB");
+
+const char kDataEncodingHelp[] =
+    "  --encoding NAME          the data's code page, which --input-encoding UTF-8\n"
+    "                           converts to (default ISO-8859-2; ISO-8859-1,\n"
+    "                           ISO-8859-2, ISO-8859-15, CP1250 or CP1252)\n";
+
+bool read_host_options_only(Args& args, const char* help, HostOptions* options) {
+  while (!args.done()) {
+    if (args.flag("--help") || args.flag("-h")) {
+      write_all(stdout, std::string(help) + kHostOptionsHelp + kDataEncodingHelp);
+      finish_output(stdout);
+      return false;
+    }
+    if (take_host_option(args, options)) continue;
+    if (args.value("--encoding", &options->encoding)) continue;
+    args.reject();
+  }
+  return true;
+}
+
+bool take_host_option(Args& args, HostOptions* options) {
+  std::string value;
+  if (args.value("--messages", &value)) {
+    if (value.empty()) throw UsageError("--messages needs a file name");
+    options->messages = value;
+    return true;
+  }
+  if (args.value("--input-encoding", &value)) {
+    options->input_encoding = value;
+    return true;
+  }
+  if (args.value("--highest-language", &value)) {
+    // The locale record holds it as a signed 16-bit number.
+    options->highest_language = parse_int(value, "--highest-language", INT16_MIN, INT16_MAX);
+    return true;
+  }
+  if (args.flag("--double-byte")) {
+    options->double_byte = true;
+    return true;
+  }
+  if (args.value("--module", &value)) {
+    options->module = value;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Language data
+// ---------------------------------------------------------------------------
+std::string bundled_data_path() {
+  const char* chosen = std::getenv("KESTRVOL_DATA");
+  if (chosen != nullptr && chosen[0] != '\0') return chosen;
+  const char s = kvhost::path_separator();
+  const std::string tail = std::string() + s + ".." + s + "data" + s + "languages.msg";
+  const std::string program = kvhost::executable_path();
+  const size_t cut = program.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string(".") : program.substr(0, cut);
+  return folder + tail;
+}
+
+namespace {
+
+bool is_utf8_name(const std::string& name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return key == "utf8";
+}
+
+}  // namespace
+
+kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options) {
+  const CodePage* code_page = nullptr;
+  if (!options.input_encoding.empty()) {
+    if (!is_utf8_name(options.input_encoding))
+      throw UsageError("--input-encoding takes only UTF-8, not " + options.input_encoding);
+    code_page = CodePage::find(options.encoding);
+    if (!code_page)
+      throw UsageError("--input-encoding UTF-8 converts to a built-in code page, and " +
+                       options.encoding + " is none (built in: " + built_in_code_pages() + ")");
+  }
+  std::string bytes;
+  std::string error;
+  if (!kvhost::read_messages_file(path, &bytes, &error)) throw FileError(error);
+  if (code_page) {
+    try {
+      bytes = messages_file_to_code_page(bytes, *code_page, path);
+    } catch (const CodePageError& e) {
+      throw FileError(e.what());
+    }
+  }
+  kvhost::MessageTable table;
+  if (!kvhost::parse_messages(bytes, path, &table, &error)) throw FileError(error);
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+// The session
+// ---------------------------------------------------------------------------
+Session::Session(const HostOptions& options) {
+  kvhost::Host& host = loaded_.host();
+  host.set_highest_language(static_cast<int16_t>(options.highest_language));
+  host.set_double_byte(options.double_byte);
+  std::string error;
+  if (!loaded_.open(options.module, &error)) throw FileError(error);
+}
+
+void Session::load(kvhost::MessageTable messages) {
+  // Every load gets a task environment of its own, so that the module
+  // builds a fresh WorkArea for it.
+  kvhost::Host& host = loaded_.host();
+  int index = 0;
+  if (area_ != nullptr) index = host.add_environment();
+  host.set_current_environment(index);
+  host.set_messages(std::move(messages));
+  std::string error;
+  if (!loaded_.ask_catalogue(&error)) throw FileError(error);
+  area_ = kvhost::work_area(host, index);
+  if (!area_) throw FileError(loaded_.module_path() + ": the module set up no work area");
+}
+
+namespace {
+
+// The messages of a language the table lacks: "message 262", "messages 262
+// and 270", "messages 39 to 55".
+std::string missing_messages(const kvhost::MessageTable& table, int language) {
+  std::vector<std::string> runs;
+  int32_t count = 0;
+  for (int32_t i = 0; i < kv::kMessagesPerLanguage;) {
+    const int32_t first = kv::message_number(language, i);
+    if (table.find(first) != table.end()) {
+      ++i;
+      continue;
+    }
+    int32_t last = first;
+    while (++i < kv::kMessagesPerLanguage && table.find(last + 1) == table.end()) ++last;
+    count += last - first + 1;
+    runs.push_back(std::to_string(first) +
+                   (last == first ? "" : (last == first + 1 ? " and " : " to ") + std::to_string(last)));
+  }
+  std::string out = count == 1 ? "message " : "messages ";
+  for (size_t r = 0; r < runs.size(); ++r)
+    out += (r == 0 ? "" : r + 1 == runs.size() ? " and " : ", ") + runs[r];
+  return out;
+}
+
+std::string messages_of(int language) {
+  return "messages " + std::to_string(kv::message_number(language, 0)) + " to " +
+         std::to_string(kv::message_number(language, kv::kMessagesPerLanguage - 1));
+}
+
+}  // namespace
+
+void load_language_data(Session& session, const HostOptions& options) {
+  const std::string path = options.messages.empty() ? bundled_data_path() : options.messages;
+  session.load(read_messages(path, options));
+  // The module records the language it loaded, and none when neither
+  // language could be loaded in full: the formats would then work on
+  // whatever part of the data it read.
+  if (session.area().loaded_language >= 0) return;
+  const kvhost::MessageTable& kept = session.host().messages();
+  const int first = kv::language_read(kv::kOwnLanguage, options.highest_language);
+  std::string why = path + ": no complete language to format with: the module reads language " +
+                    std::to_string(first) + " (" + messages_of(first);
+  if (first != kv::kOwnLanguage) {
+    why += "; the highest language " + std::to_string(options.highest_language) + " is below " +
+           std::to_string(kv::kOwnLanguage) + ")";
+  } else {
+    why += ")";
+    why += ", which lacks " + missing_messages(kept, first) + ", then language " +
+           std::to_string(kv::kFallbackLanguage) + " (" + messages_of(kv::kFallbackLanguage) +
+           ")";
+  }
+  why += ", which lacks " + missing_messages(kept, kv::kFallbackLanguage);
+  throw FileError(why);
+}
+
+}  // namespace kvcli
