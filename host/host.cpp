@@ -4,6 +4,7 @@
 // class that tests, the tool and the benchmarks drive them with.
 #include "host/host.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -144,6 +145,15 @@ void Host::clear_message_requests() {
 }
 
 void Host::set_highest_language(int16_t highest) { impl_->locale.highest_language = highest; }
+void Host::set_char_mapping(const uint8_t* table) {
+  if (table == nullptr) {
+    impl_->context.char_mapping = kByteTables.mapping;
+    return;
+  }
+  std::copy(table, table + sizeof impl_->char_mapping, impl_->char_mapping);
+  impl_->context.char_mapping = impl_->char_mapping;
+}
+const uint8_t* Host::default_char_mapping() { return kByteTables.mapping; }
 void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }

@@ -86,6 +86,7 @@ struct Host::Impl {
   kv::HostLocale locale{};
 
   kv::HostConstants constants{};
+  uint8_t char_mapping[256]{};  // a table set in place of the host's own
   kv::HostEncoding encoding{};
   kv::HostEncodingInfo encoding_info{};
 

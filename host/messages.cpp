@@ -1,6 +1,7 @@
 // The messages file: the language data of message table 154.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -87,7 +88,8 @@ bool parse_messages(const std::string& bytes, const std::string& file_name, Mess
   return true;
 }
 
-bool read_messages_file(const std::string& path, std::string* out, std::string* error) {
+bool read_file_prefix(const std::string& path, size_t count, std::string* out,
+                      std::string* error) {
   // A folder opens on some systems and not on others: it is refused here,
   // with the same words everywhere.
   struct stat info;
@@ -100,12 +102,12 @@ bool read_messages_file(const std::string& path, std::string* out, std::string* 
     *error = path + ": cannot open (" + std::strerror(errno) + ")";
     return false;
   }
-  // At most one byte past the limit is read, whatever the file is.
+  // At most count bytes are read, whatever the file is.
   std::string bytes;
   char buffer[4096];
   size_t got = 0;
-  while (bytes.size() <= kMessagesFileLimit &&
-         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+  while (bytes.size() < count &&
+         (got = std::fread(buffer, 1, std::min(sizeof buffer, count - bytes.size()), file)) > 0) {
     bytes.append(buffer, got);
   }
   const bool failed = std::ferror(file) != 0;
@@ -115,6 +117,14 @@ bool read_messages_file(const std::string& path, std::string* out, std::string* 
     *error = path + ": cannot read (" + std::strerror(read_errno) + ")";
     return false;
   }
+  *out = std::move(bytes);
+  return true;
+}
+
+bool read_messages_file(const std::string& path, std::string* out, std::string* error) {
+  // One byte past the limit tells a larger file.
+  std::string bytes;
+  if (!read_file_prefix(path, kMessagesFileLimit + 1, &bytes, error)) return false;
   if (bytes.size() > kMessagesFileLimit) {
     *error = path + ": larger than " + std::to_string(kMessagesFileLimit) +
              " bytes, the limit for a messages file";

@@ -29,6 +29,10 @@ constexpr size_t kMessagesLineLimit = size_t{64} << 10;  // 64 KiB
 // *error to one line "FILE:LINE: reason".
 bool parse_messages(const std::string& bytes, const std::string& file_name, MessageTable* out,
                     std::string* error);
+// Reads the first count bytes of a file (all of a shorter one); an
+// unreadable file or a folder is an error "FILE: reason".
+bool read_file_prefix(const std::string& path, size_t count, std::string* bytes,
+                      std::string* error);
 // Reads a file's bytes within kMessagesFileLimit; an unreadable file, a
 // folder or a larger file is an error "FILE: reason".
 bool read_messages_file(const std::string& path, std::string* bytes, std::string* error);

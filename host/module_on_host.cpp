@@ -40,7 +40,8 @@ bool ModuleOnHost::open(const std::string& module_path, std::string* error) {
   module_path_ = module_path.empty() ? default_module_path() : module_path;
   if (!module_.load(module_path_, error)) return false;
   std::string reason;
-  if (module_.start(host_, &reason) == nullptr) {
+  image_ = module_.start(host_, &reason);
+  if (image_ == nullptr) {
     *error = module_path_ + ": " + reason;
     return false;
   }

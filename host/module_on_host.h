@@ -68,6 +68,8 @@ class ModuleOnHost {
   Host& host() { return host_; }
   Module& module() { return module_; }
   const std::string& module_path() const { return module_path_; }
+  // What mcn_main answered; null before open() succeeds.
+  const kv::ImageInformation* image() const { return image_; }
   const Catalogue& catalogue() const { return catalogue_; }
   const kv::FormatDescriptor& descriptor(int format) const {
     return catalogue_.descriptor(format);
@@ -82,6 +84,7 @@ class ModuleOnHost {
   Host host_;
   Module module_;
   std::string module_path_;
+  const kv::ImageInformation* image_ = nullptr;
   Catalogue catalogue_;
 };
 

@@ -11,6 +11,7 @@
 #include "cli/common/output.h"
 #include "host/module.h"
 #include "host/platform.h"
+#include "kestrvol_version.h"
 
 namespace kvcli {
 
@@ -36,8 +37,13 @@ const char kHostOptionsHelp[] =
     "                           language 0, English in the bundled data)\n"
     "  --double-byte            the host's text is double-byte (the module then\n"
     "                           doubles the largest and default widths)\n"
+    "  --mapping-table FILE     the host's character mapping table: a file of 256\n"
+    "                           bytes, byte b mapped to byte b of the file (default:\n"
+    "                           the replacement host's, ISO-8859-2 lower case)\n"
     "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
-    "                           kestrvol.so / kestrvol.dll next to bin/)\n";
+    "                           kestrvol.so / kestrvol.dll of this build, next to\n"
+    "                           bin/); a module of another release or build is\n"
+    "                           refused\n";
 
 static_assert(kvhost::kMessagesFileLimit == 16u << 20 && kvhost::kMessagesLineLimit == 64u << 10,
               "the help above gives the messages file limits as 16 MiB and 64 KiB");
@@ -83,6 +89,11 @@ bool take_host_option(Args& args, HostOptions* options) {
   }
   if (args.value("--module", &value)) {
     options->module = value;
+    return true;
+  }
+  if (args.value("--mapping-table", &value)) {
+    if (value.empty()) throw UsageError("--mapping-table needs a file name");
+    options->mapping_table = value;
     return true;
   }
   return false;
@@ -143,12 +154,53 @@ kvhost::MessageTable read_messages(const std::string& path, const HostOptions& o
 // ---------------------------------------------------------------------------
 // The session
 // ---------------------------------------------------------------------------
+std::vector<uint8_t> chosen_mapping_table(const HostOptions& options) {
+  const uint8_t* own = kvhost::Host::default_char_mapping();
+  if (options.mapping_table.empty()) return std::vector<uint8_t>(own, own + kMappingTableSize);
+  std::string bytes;
+  std::string error;
+  // One byte more than a table: a longer file is told apart without reading it all.
+  if (!kvhost::read_file_prefix(options.mapping_table, kMappingTableSize + 1, &bytes, &error))
+    throw FileError(error);
+  if (bytes.size() != kMappingTableSize)
+    throw FileError(options.mapping_table + ": a mapping table is " +
+                    std::to_string(kMappingTableSize) + " bytes, this file " +
+                    (bytes.size() > kMappingTableSize ? "more" : std::to_string(bytes.size())));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+// A text of the image information: its bytes up to the first zero byte,
+// never past the field.
+template <size_t kSize>
+std::string image_text(const char (&text)[kSize]) {
+  size_t n = 0;
+  while (n < kSize && text[n] != 0) ++n;
+  return std::string(text, n);
+}
+
+// Refuses a module of another release or build than the tool's.
+void require_own_build(const kvhost::ModuleOnHost& loaded) {
+  const kv::ImageInformation& image = *loaded.image();
+  const std::string release = image_text(image.release);
+  const std::string build = image_text(image.build);
+  if (release == KV_RELEASE_TEXT && build == KV_BUILD_TEXT) return;
+  throw FileError(loaded.module_path() + ": a module of release " + release + " (" + build +
+                  "), not the tool's own " KV_RELEASE_TEXT " (" KV_BUILD_TEXT
+                  "): the tool reads its work area, whose layout is the tool's build's");
+}
+
+}  // namespace
+
 Session::Session(const HostOptions& options) {
   kvhost::Host& host = loaded_.host();
   host.set_highest_language(static_cast<int16_t>(options.highest_language));
   host.set_double_byte(options.double_byte);
+  host.set_char_mapping(chosen_mapping_table(options).data());
   std::string error;
   if (!loaded_.open(options.module, &error)) throw FileError(error);
+  require_own_build(loaded_);
 }
 
 void Session::load(kvhost::MessageTable messages) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "contract/work_area.h"
 #include "cli/common/args.h"
@@ -26,9 +27,13 @@ struct HostOptions {
   int highest_language = 13;
   bool double_byte = false;
   std::string module;    // empty: the module of this build
+  // --mapping-table: a file of the host's own character mapping table (256
+  // bytes), which the replacement host then hands the module in place of
+  // its own; empty: the replacement host's.
+  std::string mapping_table;
 };
-// Takes --messages, --input-encoding, --highest-language, --double-byte
-// and --module.
+// Takes --messages, --input-encoding, --highest-language, --double-byte,
+// --mapping-table and --module.
 bool take_host_option(Args& args, HostOptions* options);
 extern const char kHostOptionsHelp[];
 // The lines of kHostOptionsHelp on --input-encoding alone.
@@ -50,8 +55,17 @@ std::string bundled_data_path();
 // code page it cannot convert with.
 kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options);
 
+// The character mapping table the session's host hands the module: the one
+// place it is chosen. The table of --mapping-table when given (a file of
+// exactly 256 bytes, else FileError), else the replacement host's own.
+constexpr size_t kMappingTableSize = 256;
+std::vector<uint8_t> chosen_mapping_table(const HostOptions& options);
+
 // The module loaded on a host (kvhost::ModuleOnHost), with its catalogue
-// and routines and the WorkArea of the language data.
+// and routines and the WorkArea of the language data. The commands read the
+// module's WorkArea, whose layout is this build's: a module whose image
+// information names another release or build text than the tool's is
+// refused (FileError).
 class Session {
  public:
   // Loads the module; throws FileError when it cannot be loaded or started.

@@ -50,6 +50,10 @@ sed '/^44:/d' data/languages.msg > "$work/part0.msg"
 printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
 printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
 LC_ALL=C sed 's/^274:[^ ]*/274:h\x81tf/' data/languages.msg > "$work/undefined_byte.msg"
+# A host's own mapping table: the identity (capitals stay capitals), and
+# one too short.
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' > "$work/identity.tbl"
+head -c 255 "$work/identity.tbl" > "$work/short.tbl"
 
 commands=(
   "show 2004-06-16 1848-03-15 2010-09-30T08:30:05.25 1999-12-31T23:59:59.9996 @nan @-inf @-138054 @6589335 1582-01-07 20000-12-26"
@@ -81,6 +85,8 @@ commands=(
   "check tests/data/check_blank_edge.msg"
   "check tests/data/check_wrap.msg"
   "check tests/data/check_capitals.msg"
+  "check tests/data/check_capitals.msg --mapping-table $work/identity.tbl"
+  "batch --messages tests/data/check_capitals.msg --mapping-table $work/identity.tbl|$work/requests.txt"
   "check --suggest data/languages.msg"
   "check --suggest tests/data/broken.msg"
   "init --locale hu_HU"
@@ -188,6 +194,8 @@ error_paths=(
   "init to a full disk|-|init --locale hu_HU|-|full"
   "init --help to a full disk|-|init --help|-|full"
   "init to a folder that does not exist|-|init --locale hu_HU --output $work/none/x.msg|-|file"
+  "mapping table of 255 bytes|-|show --mapping-table $work/short.tbl 2004-06-16|-|file"
+  "mapping table a folder|-|batch --mapping-table $work/folder.msg|-|file"
 )
 
 # run_tool WHICH OUTPUT ENV STDIN ARGS...: one build's run; its output,
@@ -254,6 +262,41 @@ else
   fail "init --output: exit $n_status and $w_status"
   diff "$work/n_init.msg" "$work/w_init.msg" | head -n 6
 fi
+
+# A module of another build (its build text changed in the file): show,
+# check, batch, catalogue and init refuse it with the same line on both
+# builds (the module's file name aside); --version still loads it.
+build_text=$("$native" --version | sed -n 's/^  build: *//p')
+other_text="${build_text%??}99"
+for m in "$(dirname "$native")/../kestrvol.so" "$(dirname "$windows")/../kestrvol.dll"; do
+  python3 - "$m" "$work/other.${m##*.}" "$build_text" "$other_text" <<'PATCH'
+import sys
+data = open(sys.argv[1], 'rb').read()
+old, new = sys.argv[3].encode(), sys.argv[4].encode()
+assert len(old) == len(new) == 16 and old in data
+open(sys.argv[2], 'wb').write(data.replace(old, new))
+PATCH
+done
+for command in "show 2004-06-16" "check data/languages.msg" "batch" "catalogue" "init --locale hu_HU"; do
+  read -r -a argv <<< "$command"
+  "$native" "${argv[@]}" --module "$work/other.so" < /dev/null > "$work/n.out" 2> "$work/n.err"
+  n_status=$?
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" "${argv[@]}" --module "$work/other.dll" \
+    < /dev/null > "$work/w.out" 2> "$work/w.err"
+  w_status=$?
+  sed -i "s#$work/other.so#MODULE#" "$work/n.err"
+  sed -i "s#$work/other.dll#MODULE#" "$work/w.err"
+  if [ "$n_status" = 2 ] && [ ! -s "$work/n.out" ] && grep -q "MODULE: a module of release" "$work/n.err"; then
+    compare_runs "$command with a module of another build" "$(head -c 100 "$work/n.err")"
+  else
+    fail "$command with a module of another build: exit $n_status, $(head -c 200 "$work/n.err")"
+  fi
+done
+"$native" --version --module "$work/other.so" > "$work/n.out" 2>&1 &&
+  env -u KESTRVOL_MODULE wine "$windows" --version --module "$work/other.dll" > "$work/w.out" 2>&1 &&
+  grep -q "build: *$other_text" "$work/n.out" && grep -q "build: *$other_text" "$work/w.out" &&
+  pass "--version loads a module of another build" ||
+  fail "--version with a module of another build: $(cat "$work/n.out" "$work/w.out" | head -c 300)"
 
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]

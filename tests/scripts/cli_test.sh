@@ -744,5 +744,25 @@ expect_status "show every width up to 32767 in bounded memory" 0
 HUNDFMN, widths 10 to 32767:" ] && [ "$(tail -1 "$work/out")" = "32767 [$(printf '%32761s' '')június]" ] &&
   pass || fail "show every width up to 32767: $(head -c 300 "$work/out")"
 
+# The host's own mapping table (--mapping-table): with the identity, the
+# capitals of the data stay in routines 3 and 4 and check has no capitals
+# finding; the replacement host's table lowers them.
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' > "$work/identity.tbl"
+printf 'HUNDFWDX 14 0 18622\nHUNDFWKX 20 0 18622\n' > "$work/capitals.txt"
+stdin=$work/capitals.txt run batch --messages tests/data/check_capitals.msg
+expect_out "batch, the replacement host's mapping table" "00000000 [  2010 Dec.26.]
+00000000 [  2010 Dec. 26., Sun]"
+stdin=$work/capitals.txt run batch --messages tests/data/check_capitals.msg --mapping-table "$work/identity.tbl"
+expect_out "batch, an identity mapping table" "00000000 [  2010 DEC.26.]
+00000000 [  2010 DEC. 26., Sun]"
+run check tests/data/check_capitals.msg --mapping-table "$work/identity.tbl"
+expect_status "check, an identity mapping table" 0
+expect_out "check, an identity mapping table" "tests/data/check_capitals.msg: language 13: clean"
+cat "$work/identity.tbl" "$work/identity.tbl" | head -c 300 > "$work/long.tbl"
+run show --mapping-table "$work/long.tbl" 2004-06-16
+expect_status "a mapping table of 300 bytes" 2
+[ "$err" = "kestrvol show: $work/long.tbl: a mapping table is 256 bytes, this file more" ] &&
+  pass || fail "a mapping table of 300 bytes: $err"
+
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]
