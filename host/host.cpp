@@ -144,6 +144,15 @@ void Host::clear_message_requests() {
 }
 
 void Host::set_highest_language(int16_t highest) { impl_->locale.highest_language = highest; }
+void Host::set_char_mapping(const uint8_t* table) {
+  if (!table) {
+    impl_->context.char_mapping = kByteTables.mapping;
+    return;
+  }
+  std::memcpy(impl_->char_mapping, table, sizeof impl_->char_mapping);
+  impl_->context.char_mapping = impl_->char_mapping;
+}
+
 void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }

@@ -93,6 +93,9 @@ class Host {
 
   void set_highest_language(int16_t highest);  // 13 unless set
   void set_double_byte(bool on);               // off unless set
+  // The character-mapping table the module lower-cases text by: 256 bytes,
+  // copied. Null restores the host's own table (ISO 8859-2 lower case).
+  void set_char_mapping(const uint8_t* table);
   void set_split_fails(bool on);               // host_date_to_ymd answers non-zero
   // host_time_part answers s + shift instead of s (0 unless set): a time of
   // day beyond a day or below zero, as another host may answer.

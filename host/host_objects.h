@@ -88,6 +88,7 @@ struct Host::Impl {
   kv::HostConstants constants{};
   kv::HostEncoding encoding{};
   kv::HostEncodingInfo encoding_info{};
+  uint8_t char_mapping[256]{};  // a table set_char_mapping gave
 
   PoolObject pools[2];  // 0: work pool, 1: result pool
   int pool_budget[2] = {-1, -1};
