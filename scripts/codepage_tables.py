@@ -135,15 +135,22 @@ def parse_tolower(path):
     return table
 
 
-def parse_gconv_aliases(paths):
-    """(alias, target) pairs of gconv-modules files, in file order."""
+def parse_gconv(paths):
+    """The (alias, target) pairs of gconv-modules files, in file order, and
+    every name their converters know (module ends and aliases)."""
     pairs = []
+    # ASCII's converter is built into glibc, not listed in gconv-modules.
+    known = {name_key("ANSI_X3.4-1968")}
     for path in paths:
         for line in read_text(path).split("\n"):
             words = line.split("#", 1)[0].split()
             if len(words) == 3 and words[0] == "alias":
                 pairs.append((words[1].rstrip("/"), words[2].rstrip("/")))
-    return pairs
+                known.add(name_key(words[1].rstrip("/")))
+            elif len(words) >= 3 and words[0] == "module":
+                known.add(name_key(words[1].rstrip("/")))
+                known.add(name_key(words[2].rstrip("/")))
+    return pairs, known
 
 
 def key_of(data):
@@ -243,7 +250,7 @@ def main():
     args = parser.parse_args()
     charmaps, output = args.charmaps, args.output
     tolower = parse_tolower(args.ctype)
-    gconv = parse_gconv_aliases(sorted(args.gconv))
+    gconv, converters = parse_gconv(sorted(args.gconv))
     files = sorted(f for f in os.listdir(charmaps) if not f.startswith("."))
     if not files:
         sys.exit("codepage_tables: no charmaps in " + charmaps)
@@ -278,6 +285,9 @@ def main():
         else:
             page = build_page(stem, header, aliases, mappings, tolower)
             page.names = names
+            # The first name glibc's iconv converts by, for commands the tool
+            # prints; -1: iconv has no converter for it.
+            page.iconv = next((i for i, n in enumerate(names) if name_key(n) in converters), -1)
             served.append(page)
 
     out = []
@@ -325,8 +335,8 @@ def main():
     out.append("")
     out.append("const Table kTables[] = {")
     for n, page in enumerate(served):
-        out.append("    {kNames%d, %s, %d, kMappings%d, %d, kByUnicode%d, kLower%d}," %
-                   (n, "true" if page.double_byte else "false", page.longest, n,
+        out.append("    {kNames%d, %d, %s, %d, kMappings%d, %d, kByUnicode%d, kLower%d}," %
+                   (n, page.iconv, "true" if page.double_byte else "false", page.longest, n,
                     len(page.entries), n, n))
     out.append("};")
     out.append("const size_t kTableCount = %d;" % len(served))
