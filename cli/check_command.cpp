@@ -77,10 +77,11 @@ int run_check(int argc, char** argv) {
   host_options.encoding = text_options.encoding;
   // Read as UTF-8 and converted, the file has no mark or multi-byte text
   // left to report; read as it stands, a mark is a finding of its own.
+  const CodePage* code_page = nullptr;
   const kvhost::MessageTable all =
       host_options.input_encoding.empty()
-          ? check::read_checked_file(file, text_options, &causes, &byte_order_mark)
-          : read_messages(file, host_options);
+          ? check::read_checked_file(file, host_options, &causes, &byte_order_mark, &code_page)
+          : read_messages(file, host_options, &code_page);
   // A host whose highest language is below 0 still has the module load
   // language 0, its fallback: that one is checked then.
   const int highest = std::max(host_options.highest_language, int{kv::kFallbackLanguage});
@@ -99,14 +100,18 @@ int run_check(int argc, char** argv) {
                     std::to_string(highest) + ")");
   }
 
-  const TextConverter converter(text_options);
+  if (suggest && code_page->double_byte())
+    throw UsageError(std::string("--suggest computes the rows of single-byte text, and ") + code_page->name() +
+                     " is double-byte");
+  const TextConverter converter(text_options, *code_page);
   // Each language is handed to the module as language 0.
   HostOptions as_language_0 = host_options;
   as_language_0.highest_language = 0;
   Session session(as_language_0);
+  use_code_page(session, *code_page, as_language_0);
   if (suggest) return check::print_suggestions(file, all, languages, session);
 
-  check::utf8_cause(file, all, text_options, byte_order_mark, &causes);
+  check::utf8_cause(file, all, *code_page, byte_order_mark, &causes);
   for (int language : languages) {
     check::blank_edge_causes(file, language, all, &causes);
     check::wrapped_number_causes(file, language, all, &causes);

@@ -12,6 +12,7 @@
 #include "catalogue/loader.h"
 #include "cli/common/args.h"
 #include "cli/common/codepage.h"
+#include "cli/common/data_code_page.h"
 #include "cli/commands.h"
 #include "cli/authoring/locale_source.h"
 #include "cli/authoring/messages_writer.h"
@@ -154,7 +155,7 @@ LanguageData language_data(LocaleNames names, const std::string& locale, int lan
     // The data loaded as the module's language 0, as check loads them.
     LanguageData as_loaded = l;
     as_loaded.language = 0;
-    const std::string text = write_messages_file({as_loaded}, code_page.name(), locale);
+    const std::string text = write_messages_file({as_loaded}, code_page, locale);
     kvhost::MessageTable table;
     std::string error;
     if (!kvhost::parse_messages(text, "(init)", &table, &error)) throw FileError(error);
@@ -243,12 +244,13 @@ int run_init(int argc, char** argv) {
   options.highest_language = 0;  // each language is loaded as language 0
   options.module = module;
   Session session(options);
+  session.host().set_char_mapping(host_mapping_table(code_page));
   std::vector<LanguageData> languages;
   languages.push_back(language_data(own, locale, kv::kOwnLanguage, locale, code_page, session));
   languages.push_back(language_data(english, kEnglishLocale, kv::kFallbackLanguage,
                                     std::string("English, ") + kEnglishLocale, code_page, session));
   const std::string text =
-      write_messages_file(languages, code_page.name(),
+      write_messages_file(languages, code_page,
                           "the glibc locale sources " + locale + " and " + kEnglishLocale +
                               " (" + dir + ")");
   if (output.empty()) {

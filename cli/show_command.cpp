@@ -292,9 +292,8 @@ int run_show(int argc, char** argv) {
     finish_output(stdout);
     return 0;
   }
-  const TextConverter converter(options.text);
   Session session(options.host);
-  load_language_data(session, options.host);
+  const TextConverter converter(options.text, load_language_data(session, options.host));
   Shower shower{options, session, converter, {}};
   if (options.sample) {
     const std::vector<Value> dates = sample_values();

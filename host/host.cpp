@@ -153,7 +153,6 @@ void Host::set_char_mapping(const uint8_t* table) {
   std::copy(table, table + sizeof impl_->char_mapping, impl_->char_mapping);
   impl_->context.char_mapping = impl_->char_mapping;
 }
-const uint8_t* Host::default_char_mapping() { return kByteTables.mapping; }
 void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }

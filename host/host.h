@@ -92,10 +92,8 @@ class Host {
   void clear_message_requests();
 
   // The character mapping table the module reads (256 bytes, copied); null
-  // restores the host's own, default_char_mapping().
+  // restores the host's own (ISO 8859-2 lower case).
   void set_char_mapping(const uint8_t* table);
-  // The host's own table: ISO 8859-2 lower case.
-  static const uint8_t* default_char_mapping();
   void set_highest_language(int16_t highest);  // 13 unless set
   void set_double_byte(bool on);               // off unless set
   void set_split_fails(bool on);               // host_date_to_ymd answers non-zero

@@ -14,7 +14,6 @@
 #else
 #include <dlfcn.h>
 #include <elf.h>
-#include <iconv.h>
 #include <unistd.h>
 #endif
 
@@ -83,16 +82,6 @@ bool write_to_broken_pipe(std::FILE* stream, int error_number) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   return error_number == EINVAL && GetFileType(handle) == FILE_TYPE_PIPE;
 }
-
-bool has_system_converter() { return false; }
-
-void* open_system_converter(const std::string&) { return nullptr; }
-
-std::string system_convert(void*, const uint8_t*, size_t, const std::string&) {
-  return std::string();
-}
-
-void close_system_converter(void*) {}
 
 #else
 
@@ -210,40 +199,6 @@ void set_binary_streams() {}
 void keep_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool write_to_broken_pipe(std::FILE*, int error_number) { return error_number == EPIPE; }
-
-bool has_system_converter() { return true; }
-
-void* open_system_converter(const std::string& code_page) {
-  iconv_t cd = iconv_open("UTF-8", code_page.c_str());
-  return cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
-}
-
-std::string system_convert(void* converter, const uint8_t* bytes, size_t length,
-                           const std::string& replacement) {
-  std::string out;
-  iconv_t cd = static_cast<iconv_t>(converter);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-  size_t in_left = length;
-  char buffer[256];
-  while (in_left > 0) {
-    char* o = buffer;
-    size_t o_left = sizeof buffer;
-    const size_t n = iconv(cd, &in, &in_left, &o, &o_left);
-    out.append(buffer, sizeof buffer - o_left);
-    if (n == static_cast<size_t>(-1) && errno != E2BIG) {
-      // A byte the code page does not define: the replacement, and on
-      // after it.
-      out += replacement;
-      ++in;
-      --in_left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  return out;
-}
-
-void close_system_converter(void* converter) { iconv_close(static_cast<iconv_t>(converter)); }
 
 #endif
 

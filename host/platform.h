@@ -2,8 +2,7 @@
 // in this pair of files and nowhere else. Loading a library and finding
 // its export (dlopen on Linux, LoadLibrary on Windows), where this build's
 // files lie, replacing a file in one step, the standard streams in binary
-// mode, a pipe whose reader has gone, and the system's text conversion
-// (iconv, which only the Linux build has).
+// mode and a pipe whose reader has gone.
 #ifndef KESTRVOL_HOST_PLATFORM_H
 #define KESTRVOL_HOST_PLATFORM_H
 
@@ -44,18 +43,6 @@ void keep_write_errors();
 // (errno as it was just after the failure) went to a pipe whose reader has
 // gone. The Windows C runtime reports such a write as EINVAL.
 bool write_to_broken_pipe(std::FILE* stream, int error_number);
-
-// The system's conversion of a code page's text to UTF-8: on Linux iconv,
-// for any code page it knows; the Windows build has none.
-bool has_system_converter();
-// A converter from `code_page`; null when the system has none or knows no
-// such code page.
-void* open_system_converter(const std::string& code_page);
-// The bytes in UTF-8; a byte the code page does not define becomes
-// `replacement`.
-std::string system_convert(void* converter, const uint8_t* bytes, size_t length,
-                           const std::string& replacement);
-void close_system_converter(void* converter);
 
 }  // namespace kvhost
 

@@ -6,7 +6,7 @@
 set -uo pipefail
 
 packages="g++-mingw-w64-i686 wine wine32:i386 libgtest-dev libbenchmark-dev \
-libfmt-dev cmake g++ valgrind clang-14 libclang-rt-14-dev libicu-dev locales"
+libfmt-dev cmake g++ valgrind clang-14 libclang-rt-14-dev libicu-dev locales python3"
 
 # Each check is "what|test command", run by bash.
 checks=(
@@ -22,7 +22,8 @@ checks=(
   "clang-14|command -v clang-14"
   "libclang-rt-14|compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'"
   "libicu|test -f /usr/include/unicode/ucnv.h"
-  "locales|test -f /usr/share/i18n/locales/hu_HU && test -f /usr/share/i18n/SUPPORTED"
+  "locales|test -f /usr/share/i18n/locales/hu_HU && test -f /usr/share/i18n/SUPPORTED && test -f /usr/share/i18n/locales/i18n_ctype && test -f /usr/share/i18n/charmaps/ISO-8859-2.gz"
+  "python3|command -v python3"
 )
 
 missing=0

@@ -80,7 +80,7 @@ kvhost::MessageTable parsed(const std::string& file) {
 TEST(MessagesWriter, WritesTheBundledDataAgain) {
   const kvhost::MessageTable original = bundled();
   const std::string file = kvcli::write_messages_file({from_messages(original, 13), from_messages(original, 0)},
-                                                      "ISO-8859-2", "the bundled data");
+                                                      kvcli::CodePage::get("ISO-8859-2"), "the bundled data");
   EXPECT_EQ(parsed(file), original);
   EXPECT_NE(file.find("# Language 13: Hungarian\n"), std::string::npos);
   EXPECT_NE(file.find("# Encoding: ISO-8859-2,"), std::string::npos);
@@ -102,7 +102,7 @@ TEST(MessagesWriter, TheModuleLoadsWhatItWrites) {
   l.words[1] = "x y";  // a small word with a blank
   l.words[6] = "-";
   l.rows[3][10] = 11;
-  const std::string file = kvcli::write_messages_file({l}, "ISO-8859-2", "a test");
+  const std::string file = kvcli::write_messages_file({l}, kvcli::CodePage::get("ISO-8859-2"), "a test");
   kvhost::ModuleOnHost m;
   std::string error;
   ASSERT_TRUE(m.open("", &error)) << error;
@@ -159,7 +159,7 @@ TEST(MessagesWriter, Refusals) {
     c.change(l);
     std::string error = "(no error)";
     try {
-      kvcli::write_messages_file({l}, "ISO-8859-1", "a test");
+      kvcli::write_messages_file({l}, kvcli::CodePage::get("ISO-8859-1"), "a test");
     } catch (const MessagesWriterError& e) {
       error = e.what();
     }
@@ -174,10 +174,10 @@ TEST(MessagesWriter, Refusals) {
   for (const auto& w : full.words) used += w.size() + 1;
   full.words[3] = std::string(200, 'w');
   full.words[5] = std::string(kv::kNameTextSize - 1 - used - 200, 'w');
-  EXPECT_NO_THROW(kvcli::write_messages_file({full}, "ISO-8859-1", "a test"));
+  EXPECT_NO_THROW(kvcli::write_messages_file({full}, kvcli::CodePage::get("ISO-8859-1"), "a test"));
   full.words[5] += "w";
-  EXPECT_THROW(kvcli::write_messages_file({full}, "ISO-8859-1", "a test"), MessagesWriterError);
-  EXPECT_THROW(kvcli::write_messages_file({good, good}, "ISO-8859-1", "a test"), MessagesWriterError);
+  EXPECT_THROW(kvcli::write_messages_file({full}, kvcli::CodePage::get("ISO-8859-1"), "a test"), MessagesWriterError);
+  EXPECT_THROW(kvcli::write_messages_file({good, good}, kvcli::CodePage::get("ISO-8859-1"), "a test"), MessagesWriterError);
 }
 
 TEST(MessagesWriter, AbbreviationEnding) {

@@ -1,5 +1,7 @@
 #include "cli/authoring/messages_writer.h"
 
+#include "cli/common/data_code_page.h"
+
 #include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "contract/work_area.h"
@@ -154,7 +156,7 @@ bool is_mark(char32_t c) {
 
 }  // namespace
 
-std::string write_messages_file(const std::vector<LanguageData>& languages, const std::string& code_page,
+std::string write_messages_file(const std::vector<LanguageData>& languages, const CodePage& code_page,
                                 const std::string& origin) {
   for (size_t i = 0; i < languages.size(); ++i) {
     check_language(languages[i]);
@@ -164,15 +166,19 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
     }
   }
   const auto number = kv::message_number;
-  std::string out;
+  std::string out = encoding_declaration(code_page) + "\n";
   out += "# kestrvol language data: message table 154, ";
   for (size_t i = 0; i < languages.size(); ++i)
     out += (i ? (i + 1 == languages.size() ? " and " : ", ") : "") + std::string("language ") +
            std::to_string(languages[i].language) + " (" + languages[i].title + ")";
   out += ".\n#\n";
   out += "# Written by kestrvol init from " + origin + ".\n";
-  out += "# Encoding: " + code_page + ", one byte per character. Edit the file with an\n";
-  out += "# editor that keeps that encoding (or convert with iconv -f utf-8 -t " + code_page + ").\n";
+  const std::string iconv = code_page.iconv_name() ? code_page.iconv_name() : code_page.name();
+  out += "# Encoding: " + std::string(code_page.name()) +
+         (code_page.double_byte() ? ", one or two bytes per character" : ", one byte per character") +
+         ", as the first line\n";
+  out += "# declares. Edit the file with an editor that keeps that encoding (or convert\n";
+  out += "# with iconv -f utf-8 -t " + iconv + ", keeping the first line).\n";
   out += "#\n";
   out += "# Lines are N:TEXT, N the message number, TEXT every byte after the \":\";\n";
   out += "# blanks at the end of a line belong to the text. Lines beginning with \"#\"\n";

@@ -37,14 +37,16 @@ struct LanguageData {
   std::string words[7];
 };
 
-// The whole file: a header that says where the data come from (`origin`,
-// e.g. "the glibc locale source hu_HU") and in which code page, then each
+// The whole file: the code page's declaration in the first line
+// (data_code_page.h), a header that says where the data come from
+// (`origin`, e.g. "the glibc locale source hu_HU") and in which code page,
+// then each
 // language in the order given. Checks what the module's loader needs: 45
 // names that hold no blank (the small words may), none empty but the small
 // words, every name below 256 bytes, the name text within the module's 500
 // bytes, no "!" in a small word, no line end or zero byte anywhere; rows of
 // 8 numbers (row 3: 8 or 13, row 4: 8 or 15) from 0 to 32767.
-std::string write_messages_file(const std::vector<LanguageData>& languages, const std::string& code_page,
+std::string write_messages_file(const std::vector<LanguageData>& languages, const CodePage& code_page,
                                 const std::string& origin);
 
 // What write_messages_file checks of a language's names (the part that

@@ -8,6 +8,8 @@
 #include "catalogue/loader.h"
 #include "cli/common/args.h"
 #include "cli/common/codepage.h"
+#include "cli/common/data_code_page.h"
+#include "cli/common/session.h"
 
 namespace kvcli {
 namespace check {
@@ -45,9 +47,33 @@ size_t utf8_sequence(const std::string& text, size_t i) {
   return n;
 }
 
+// A file name as one word of a shell command line: as it is when it holds
+// only characters no shell takes for anything else, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string("._-/+,:=@%").find(c) != std::string::npos;
+  });
+  if (plain) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 }  // namespace
 
-void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const TextOptions& text,
+std::string conversion_command(const std::string& file, const CodePage& code_page, bool byte_order_mark,
+                               bool utf8_text) {
+  const std::string source = shell_word(file);
+  if (!utf8_text) return "tail -c +4 " + source + " > NEW";
+  const char* target = code_page.iconv_name();
+  if (target == nullptr) return "";
+  return (byte_order_mark ? "tail -c +4 " + source + " | iconv -f UTF-8 -t " + std::string(target)
+                          : "iconv -f UTF-8 -t " + std::string(target) + " " + source) +
+         " > NEW";
+}
+
+void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const CodePage& code_page,
                 bool byte_order_mark, std::vector<RootCause>* out) {
   int first = -1, holding = 0;
   std::string sample;
@@ -73,33 +99,32 @@ void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const 
     holding += holds ? 1 : 0;
   }
   if (first < 0) return;
-  const CodePage* code_page = CodePage::find(text.encoding);
-  const std::string target = code_page ? code_page->name() : text.encoding;
+  const std::string command = conversion_command(file, code_page, byte_order_mark, true);
   RootCause cause;
   cause.language = -1;
   cause.text = file + ": the messages are UTF-8 text (message " + std::to_string(first) +
                " holds \"" + sample + "\" as the bytes " + hex_bytes(sample) + ", " +
                std::to_string(holding) + (holding == 1 ? " message holds" : " messages hold") +
                " such sequences): the module takes each byte for a character and routines 3 and "
-               "4 map the bytes after the first; convert the file: " +
-               (byte_order_mark ? "tail -c +4 " + file + " | iconv -f UTF-8 -t " + target
-                                : "iconv -f UTF-8 -t " + target + " " + file) +
-               " > NEW (or have the tool convert it as it reads: --input-encoding UTF-8)";
-  if (code_page != nullptr) {
-    // Every character must be in the code page for the repair to stand.
-    kvhost::MessageTable converted;
-    try {
-      for (const auto& message : all) {
-        converted[message.first] =
-            message.first < kFirstMessage
-                ? message.second
-                : utf8_to_code_page(message.second, *code_page,
-                                    file + ": message " + std::to_string(message.first));
-      }
-      cause.repair = [converted](const kvhost::MessageTable&) { return converted; };
-    } catch (const CodePageError& e) {
-      cause.text += " (but " + std::string(e.what()) + ": give the code page with --encoding)";
+               "4 map the bytes after the first; convert the file to its code page " +
+               code_page.name() + ": " + (command.empty() ? "" : command + " (or ") +
+               "have the tool convert it as it reads: --input-encoding UTF-8" +
+               (command.empty() ? "" : ")");
+  // Every character must be in the code page for the repair to stand.
+  kvhost::MessageTable converted;
+  try {
+    for (const auto& message : all) {
+      converted[message.first] =
+          message.first < kFirstMessage
+              ? message.second
+              : utf8_to_code_page(message.second, code_page,
+                                  file + ": message " + std::to_string(message.first));
     }
+    cause.repair = [converted](const kvhost::MessageTable&) { return converted; };
+  } catch (const CodePageError& e) {
+    cause.text += " (but " + std::string(e.what()) +
+                  ": declare a code page that holds them in the first line, \"" +
+                  kEncodingDeclaration + "NAME\")";
   }
   out->push_back(cause);
 }
@@ -183,26 +208,42 @@ void wrapped_number_causes(const std::string& file, int language, const kvhost::
   }
 }
 
-kvhost::MessageTable read_checked_file(const std::string& file, const TextOptions& text,
-                                       std::vector<RootCause>* causes, bool* byte_order_mark) {
+kvhost::MessageTable read_checked_file(const std::string& file, const HostOptions& options,
+                                       std::vector<RootCause>* causes, bool* byte_order_mark,
+                                       const CodePage** code_page) {
   kvhost::MessageTable table;
   std::string error;
   *byte_order_mark = false;
   std::string bytes;
   if (!kvhost::read_messages_file(file, &bytes, &error)) throw FileError(error);
+  try {
+    *code_page = &settle_code_page(bytes, file, options.encoding);
+  } catch (const CodePageError& e) {
+    throw UsageError(e.what());
+  }
   if (kvhost::parse_messages(bytes, file, &table, &error)) return table;
   if (bytes.compare(0, 3, kByteOrderMark) != 0) throw FileError(error);
   std::string rest_error;
   if (!kvhost::parse_messages(bytes.substr(3), file, &table, &rest_error)) throw FileError(error);
   *byte_order_mark = true;
-  const CodePage* code_page = CodePage::find(text.encoding);
+  // After the mark, text in UTF-8 is converted; text already in the code
+  // page (no UTF-8, or ASCII only) only loses the mark.
+  bool utf8_text = false;
+  try {
+    const std::u32string rest = decode_utf8(bytes.substr(3), file);
+    utf8_text = std::any_of(rest.begin(), rest.end(), [](char32_t c) { return c >= 0x80; });
+  } catch (const CodePageError&) {
+  }
+  const std::string command = conversion_command(file, **code_page, true, utf8_text);
   RootCause cause;
   cause.language = -1;
   cause.text = file + ": begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader "
-               "takes for text of the first line and refuses the file (" + error +
-               "); convert it without the mark: tail -c +4 " + file + " | iconv -f UTF-8 -t " +
-               (code_page ? code_page->name() : text.encoding) +
-               " > NEW (or have the tool convert it as it reads: --input-encoding UTF-8)";
+               "takes for text of the first line and refuses the file (" + error + "); " +
+               (utf8_text ? "convert it to its code page " + std::string((*code_page)->name()) +
+                                " without the mark: " + (command.empty() ? "" : command + " (or ") +
+                                "have the tool convert it as it reads: --input-encoding UTF-8" +
+                                (command.empty() ? "" : ")")
+                          : "drop the mark: " + command);
   causes->push_back(cause);
   return table;
 }

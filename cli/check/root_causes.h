@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/codepage.h"
 #include "cli/common/conversion.h"
+#include "cli/common/session.h"
 #include "host/messages.h"
 
 namespace kvcli {
@@ -28,13 +30,23 @@ struct RootCause {
 // The file as the host reads it; a file that begins with a UTF-8 byte-order
 // mark, which the host's reader refuses, is read without it and the mark
 // is a finding.
-kvhost::MessageTable read_checked_file(const std::string& file, const TextOptions& text,
-                                       std::vector<RootCause>* causes, bool* byte_order_mark);
+// The code page is settled as read_messages settles it, and given in
+// *code_page.
+kvhost::MessageTable read_checked_file(const std::string& file, const HostOptions& options,
+                                       std::vector<RootCause>* causes, bool* byte_order_mark,
+                                       const CodePage** code_page);
+
+// The shell command that repairs a file: without its byte-order mark
+// (tail -c +4), and, for text in UTF-8, converted to the code page (iconv);
+// "" when the text needs converting and iconv has no converter for the
+// code page. NEW is the file it writes.
+std::string conversion_command(const std::string& file, const CodePage& code_page, bool byte_order_mark,
+                               bool utf8_text);
 
 // Language data typed in UTF-8: every message of the languages is UTF-8 and
 // some hold multi-byte sequences. The module takes each byte for a
 // character.
-void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const TextOptions& text,
+void utf8_cause(const std::string& file, const kvhost::MessageTable& all, const CodePage& code_page,
                 bool byte_order_mark, std::vector<RootCause>* out);
 
 // A name message that begins or ends with a blank: the blank separates an

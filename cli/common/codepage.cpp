@@ -1,115 +1,68 @@
 #include "cli/common/codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "cli/common/codepage_data.h"
 
 namespace kvcli {
 
 namespace {
 
-// Code points of the bytes 0x80 to 0xff; 0 marks a byte the code page
-// leaves undefined. Bytes below 0x80 are ASCII in every one of them, and
-// ISO-8859-1 maps every byte to the code point of the same number.
-const uint16_t kIso8859_2[128] = {
-    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087,
-    0x0088, 0x0089, 0x008a, 0x008b, 0x008c, 0x008d, 0x008e, 0x008f,
-    0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097,
-    0x0098, 0x0099, 0x009a, 0x009b, 0x009c, 0x009d, 0x009e, 0x009f,
-    0x00a0, 0x0104, 0x02d8, 0x0141, 0x00a4, 0x013d, 0x015a, 0x00a7,
-    0x00a8, 0x0160, 0x015e, 0x0164, 0x0179, 0x00ad, 0x017d, 0x017b,
-    0x00b0, 0x0105, 0x02db, 0x0142, 0x00b4, 0x013e, 0x015b, 0x02c7,
-    0x00b8, 0x0161, 0x015f, 0x0165, 0x017a, 0x02dd, 0x017e, 0x017c,
-    0x0154, 0x00c1, 0x00c2, 0x0102, 0x00c4, 0x0139, 0x0106, 0x00c7,
-    0x010c, 0x00c9, 0x0118, 0x00cb, 0x011a, 0x00cd, 0x00ce, 0x010e,
-    0x0110, 0x0143, 0x0147, 0x00d3, 0x00d4, 0x0150, 0x00d6, 0x00d7,
-    0x0158, 0x016e, 0x00da, 0x0170, 0x00dc, 0x00dd, 0x0162, 0x00df,
-    0x0155, 0x00e1, 0x00e2, 0x0103, 0x00e4, 0x013a, 0x0107, 0x00e7,
-    0x010d, 0x00e9, 0x0119, 0x00eb, 0x011b, 0x00ed, 0x00ee, 0x010f,
-    0x0111, 0x0144, 0x0148, 0x00f3, 0x00f4, 0x0151, 0x00f6, 0x00f7,
-    0x0159, 0x016f, 0x00fa, 0x0171, 0x00fc, 0x00fd, 0x0163, 0x02d9,
-};
-const uint16_t kIso8859_15[128] = {
-    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087,
-    0x0088, 0x0089, 0x008a, 0x008b, 0x008c, 0x008d, 0x008e, 0x008f,
-    0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097,
-    0x0098, 0x0099, 0x009a, 0x009b, 0x009c, 0x009d, 0x009e, 0x009f,
-    0x00a0, 0x00a1, 0x00a2, 0x00a3, 0x20ac, 0x00a5, 0x0160, 0x00a7,
-    0x0161, 0x00a9, 0x00aa, 0x00ab, 0x00ac, 0x00ad, 0x00ae, 0x00af,
-    0x00b0, 0x00b1, 0x00b2, 0x00b3, 0x017d, 0x00b5, 0x00b6, 0x00b7,
-    0x017e, 0x00b9, 0x00ba, 0x00bb, 0x0152, 0x0153, 0x0178, 0x00bf,
-    0x00c0, 0x00c1, 0x00c2, 0x00c3, 0x00c4, 0x00c5, 0x00c6, 0x00c7,
-    0x00c8, 0x00c9, 0x00ca, 0x00cb, 0x00cc, 0x00cd, 0x00ce, 0x00cf,
-    0x00d0, 0x00d1, 0x00d2, 0x00d3, 0x00d4, 0x00d5, 0x00d6, 0x00d7,
-    0x00d8, 0x00d9, 0x00da, 0x00db, 0x00dc, 0x00dd, 0x00de, 0x00df,
-    0x00e0, 0x00e1, 0x00e2, 0x00e3, 0x00e4, 0x00e5, 0x00e6, 0x00e7,
-    0x00e8, 0x00e9, 0x00ea, 0x00eb, 0x00ec, 0x00ed, 0x00ee, 0x00ef,
-    0x00f0, 0x00f1, 0x00f2, 0x00f3, 0x00f4, 0x00f5, 0x00f6, 0x00f7,
-    0x00f8, 0x00f9, 0x00fa, 0x00fb, 0x00fc, 0x00fd, 0x00fe, 0x00ff,
-};
-const uint16_t kCp1250[128] = {
-    0x20ac, 0x0000, 0x201a, 0x0000, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x0000, 0x2030, 0x0160, 0x2039, 0x015a, 0x0164, 0x017d, 0x0179,
-    0x0000, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x0000, 0x2122, 0x0161, 0x203a, 0x015b, 0x0165, 0x017e, 0x017a,
-    0x00a0, 0x02c7, 0x02d8, 0x0141, 0x00a4, 0x0104, 0x00a6, 0x00a7,
-    0x00a8, 0x00a9, 0x015e, 0x00ab, 0x00ac, 0x00ad, 0x00ae, 0x017b,
-    0x00b0, 0x00b1, 0x02db, 0x0142, 0x00b4, 0x00b5, 0x00b6, 0x00b7,
-    0x00b8, 0x0105, 0x015f, 0x00bb, 0x013d, 0x02dd, 0x013e, 0x017c,
-    0x0154, 0x00c1, 0x00c2, 0x0102, 0x00c4, 0x0139, 0x0106, 0x00c7,
-    0x010c, 0x00c9, 0x0118, 0x00cb, 0x011a, 0x00cd, 0x00ce, 0x010e,
-    0x0110, 0x0143, 0x0147, 0x00d3, 0x00d4, 0x0150, 0x00d6, 0x00d7,
-    0x0158, 0x016e, 0x00da, 0x0170, 0x00dc, 0x00dd, 0x0162, 0x00df,
-    0x0155, 0x00e1, 0x00e2, 0x0103, 0x00e4, 0x013a, 0x0107, 0x00e7,
-    0x010d, 0x00e9, 0x0119, 0x00eb, 0x011b, 0x00ed, 0x00ee, 0x010f,
-    0x0111, 0x0144, 0x0148, 0x00f3, 0x00f4, 0x0151, 0x00f6, 0x00f7,
-    0x0159, 0x016f, 0x00fa, 0x0171, 0x00fc, 0x00fd, 0x0163, 0x02d9,
-};
-const uint16_t kCp1252[128] = {
-    0x20ac, 0x0000, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017d, 0x0000,
-    0x0000, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x0000, 0x017e, 0x0178,
-    0x00a0, 0x00a1, 0x00a2, 0x00a3, 0x00a4, 0x00a5, 0x00a6, 0x00a7,
-    0x00a8, 0x00a9, 0x00aa, 0x00ab, 0x00ac, 0x00ad, 0x00ae, 0x00af,
-    0x00b0, 0x00b1, 0x00b2, 0x00b3, 0x00b4, 0x00b5, 0x00b6, 0x00b7,
-    0x00b8, 0x00b9, 0x00ba, 0x00bb, 0x00bc, 0x00bd, 0x00be, 0x00bf,
-    0x00c0, 0x00c1, 0x00c2, 0x00c3, 0x00c4, 0x00c5, 0x00c6, 0x00c7,
-    0x00c8, 0x00c9, 0x00ca, 0x00cb, 0x00cc, 0x00cd, 0x00ce, 0x00cf,
-    0x00d0, 0x00d1, 0x00d2, 0x00d3, 0x00d4, 0x00d5, 0x00d6, 0x00d7,
-    0x00d8, 0x00d9, 0x00da, 0x00db, 0x00dc, 0x00dd, 0x00de, 0x00df,
-    0x00e0, 0x00e1, 0x00e2, 0x00e3, 0x00e4, 0x00e5, 0x00e6, 0x00e7,
-    0x00e8, 0x00e9, 0x00ea, 0x00eb, 0x00ec, 0x00ed, 0x00ee, 0x00ef,
-    0x00f0, 0x00f1, 0x00f2, 0x00f3, 0x00f4, 0x00f5, 0x00f6, 0x00f7,
-    0x00f8, 0x00f9, 0x00fa, 0x00fb, 0x00fc, 0x00fd, 0x00fe, 0x00ff,
-};
+using codepage_data::Mapping;
+using codepage_data::Table;
 
-const CodePage kLatin1("ISO-8859-1", nullptr);
-const CodePage kLatin2("ISO-8859-2", kIso8859_2);
-const CodePage kLatin9("ISO-8859-15", kIso8859_15);
-const CodePage kWindows1250("CP1250", kCp1250);
-const CodePage kWindows1252("CP1252", kCp1252);
-
-struct Alias {
-  const char* key;  // lower case, with no "-", "_" or blank
-  const CodePage* code_page;
-};
-
-const Alias kAliases[] = {
-    {"iso88591", &kLatin1},     {"latin1", &kLatin1},      {"l1", &kLatin1},
-    {"iso885915", &kLatin9},    {"latin9", &kLatin9},      {"l9", &kLatin9},
-    {"iso88592", &kLatin2},     {"latin2", &kLatin2},      {"l2", &kLatin2},
-    {"cp1250", &kWindows1250},  {"windows1250", &kWindows1250},
-    {"cp1252", &kWindows1252},  {"windows1252", &kWindows1252},
-};
-
-std::string alias_key(const std::string& name) {
+// Names compare ignoring case, "-", "_" and blanks.
+std::string name_key(const std::string& name) {
   std::string key;
   for (char c : name) {
     if (c == '-' || c == '_' || c == ' ') continue;
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   }
   return key;
+}
+
+bool named(const char* const* names, const std::string& key) {
+  for (const char* const* n = names; *n; ++n) {
+    if (name_key(*n) == key) return true;
+  }
+  return false;
+}
+
+uint32_t key_of(const uint8_t* bytes, size_t length) {
+  uint32_t key = static_cast<uint32_t>(length) << 24;
+  for (size_t i = 0; i < length; ++i) key |= static_cast<uint32_t>(bytes[i]) << (8 * (length - 1 - i));
+  return key;
+}
+
+const Mapping* mapping_of(const Table& table, uint32_t key) {
+  const Mapping* end = table.mappings + table.mapping_count;
+  const Mapping* m = std::lower_bound(table.mappings, end, key,
+                                      [](const Mapping& a, uint32_t k) { return a.key < k; });
+  return m != end && m->key == key ? m : nullptr;
+}
+
+// The code points of a mapping: a pointer to them and their number.
+const uint32_t* code_points(const Mapping& m, size_t* count) {
+  if (m.unicode & codepage_data::kSequenceFlag) {
+    const uint32_t* sequence = codepage_data::kSequences + (m.unicode & ~codepage_data::kSequenceFlag);
+    *count = sequence[0];
+    return sequence + 1;
+  }
+  *count = 1;
+  return &m.unicode;
+}
+
+uint32_t first_code_point(const Mapping& m) {
+  size_t count;
+  return code_points(m, &count)[0];
+}
+
+void append_bytes(std::string* out, uint32_t key) {
+  const size_t length = key >> 24;
+  for (size_t i = 0; i < length; ++i) out->push_back(static_cast<char>((key >> (8 * (length - 1 - i))) & 0xff));
 }
 
 // Decodes one UTF-8 sequence at text[i]; false for a sequence that is not
@@ -156,55 +109,115 @@ std::string not_in(uint32_t code, const CodePage& code_page) {
 
 }  // namespace
 
-bool CodePage::to_unicode(uint8_t byte, uint32_t* code) const {
-  if (byte < 0x80 || !high_) {
-    *code = byte;
-    return true;
-  }
-  if (high_[byte - 0x80] == 0) return false;
-  *code = high_[byte - 0x80];
-  return true;
+const char* CodePage::name() const { return table_->names[0]; }
+
+std::vector<std::string> CodePage::names() const {
+  std::vector<std::string> out;
+  for (const char* const* n = table_->names; *n; ++n) out.push_back(*n);
+  return out;
 }
 
-bool CodePage::from_unicode(uint32_t code, uint8_t* byte) const {
-  if (code < 0x80 || (!high_ && code < 0x100)) {
-    *byte = static_cast<uint8_t>(code);
+const char* CodePage::iconv_name() const {
+  return table_->iconv_name < 0 ? nullptr : table_->names[table_->iconv_name];
+}
+
+bool CodePage::double_byte() const { return table_->double_byte; }
+const uint8_t* CodePage::lower_case() const { return table_->lower; }
+
+bool CodePage::decode(const uint8_t* bytes, size_t size, std::u32string* out, size_t* length) const {
+  for (size_t n = std::min<size_t>(table_->longest, size); n >= 1; --n) {
+    const Mapping* m = mapping_of(*table_, key_of(bytes, n));
+    if (!m) continue;
+    size_t count;
+    const uint32_t* codes = code_points(*m, &count);
+    out->append(codes, codes + count);
+    *length = n;
     return true;
-  }
-  if (!high_) return false;
-  for (int i = 0; i < 128; ++i) {
-    if (high_[i] == code) {
-      *byte = static_cast<uint8_t>(0x80 + i);
-      return true;
-    }
   }
   return false;
 }
 
-std::string built_in_code_pages() {
-  std::string names;
-  for (const CodePage* page : CodePage::all()) names += (names.empty() ? "" : ", ") + std::string(page->name());
-  return names;
+bool CodePage::encode(const std::u32string& text, size_t i, std::string* out, size_t* taken) const {
+  const uint16_t* begin = table_->by_unicode;
+  const uint16_t* end = begin + table_->mapping_count;
+  const Mapping* mappings = table_->mappings;
+  const uint32_t first = text[i];
+  const uint16_t* at = std::lower_bound(begin, end, first, [&](uint16_t index, uint32_t code) {
+    return first_code_point(mappings[index]) < code;
+  });
+  // Of the mappings whose code points start at text[i], the longest that
+  // matches; of equals, the first in the index (the fewest, lowest bytes).
+  const Mapping* best = nullptr;
+  size_t best_count = 0;
+  for (; at != end && first_code_point(mappings[*at]) == first; ++at) {
+    size_t count;
+    const uint32_t* codes = code_points(mappings[*at], &count);
+    if (count <= best_count || i + count > text.size()) continue;
+    if (std::equal(codes, codes + count, text.begin() + static_cast<std::ptrdiff_t>(i))) {
+      best = &mappings[*at];
+      best_count = count;
+    }
+  }
+  if (!best) return false;
+  append_bytes(out, best->key);
+  *taken = best_count;
+  return true;
+}
+
+bool CodePage::to_unicode(uint8_t byte, uint32_t* code) const {
+  const Mapping* m = mapping_of(*table_, key_of(&byte, 1));
+  if (!m || (m->unicode & codepage_data::kSequenceFlag)) return false;
+  *code = m->unicode;
+  return true;
+}
+
+bool CodePage::from_unicode(uint32_t code, uint8_t* byte) const {
+  std::string out;
+  size_t taken;
+  if (!encode(std::u32string(1, static_cast<char32_t>(code)), 0, &out, &taken) || out.size() != 1) return false;
+  *byte = static_cast<uint8_t>(out[0]);
+  return true;
 }
 
 const CodePage* CodePage::find(const std::string& name) {
-  const std::string key = alias_key(name);
-  for (const Alias& alias : kAliases) {
-    if (key == alias.key) return alias.code_page;
+  const std::string key = name_key(name);
+  if (key.empty()) return nullptr;
+  for (const CodePage* page : all()) {
+    if (named(page->table_->names, key)) return page;
   }
   return nullptr;
 }
 
+std::string CodePage::refusal(const std::string& name) {
+  const std::string key = name_key(name);
+  for (size_t i = 0; i < codepage_data::kRefusedCount; ++i) {
+    if (!key.empty() && named(codepage_data::kRefused[i].names, key)) return codepage_data::kRefused[i].reason;
+  }
+  return "";
+}
+
 const CodePage& CodePage::get(const std::string& name) {
-  const CodePage* page = find(name);
-  if (!page) throw CodePageError("code page " + name + " is not built in (built in: " + built_in_code_pages() + ")");
-  return *page;
+  if (const CodePage* page = find(name)) return *page;
+  const std::string reason = refusal(name);
+  if (!reason.empty()) throw CodePageError("code page " + name + ": " + reason);
+  throw CodePageError("no code page " + name + " (" + built_in_code_pages() + ")");
 }
 
 const std::vector<const CodePage*>& CodePage::all() {
-  static const std::vector<const CodePage*> pages = {&kLatin1, &kLatin2, &kLatin9, &kWindows1250,
-                                                     &kWindows1252};
+  static const std::vector<const CodePage*> pages = [] {
+    static std::vector<CodePage> storage;
+    storage.reserve(codepage_data::kTableCount);
+    for (size_t i = 0; i < codepage_data::kTableCount; ++i) storage.emplace_back(&codepage_data::kTables[i]);
+    std::vector<const CodePage*> out;
+    for (const CodePage& page : storage) out.push_back(&page);
+    return out;
+  }();
   return pages;
+}
+
+std::string built_in_code_pages() {
+  return "the code pages are glibc's charmaps of one or two bytes a character, by their names "
+         "and aliases: ISO-8859-1, ISO-8859-2, CP1252, KOI8-R, BIG5 ...";
 }
 
 void append_utf8(std::string& out, uint32_t code) {
@@ -260,12 +273,31 @@ std::u32string decode_utf8(const std::string& text, const std::string& where) {
   return out;
 }
 
+std::string code_page_to_utf8(const uint8_t* bytes, size_t length, const CodePage& code_page) {
+  std::string out;
+  std::u32string codes;
+  size_t i = 0;
+  while (i < length) {
+    size_t taken;
+    codes.clear();
+    if (code_page.decode(bytes + i, length - i, &codes, &taken)) {
+      for (char32_t c : codes) append_utf8(out, c);
+      i += taken;
+    } else {
+      append_utf8(out, 0xfffd);
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string encode(const std::u32string& text, const CodePage& code_page, const std::string& where) {
   std::string out;
-  for (char32_t c : text) {
-    uint8_t byte;
-    if (!code_page.from_unicode(c, &byte)) throw CodePageError(where + ": " + not_in(c, code_page));
-    out += static_cast<char>(byte);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t taken;
+    if (!code_page.encode(text, i, &out, &taken)) throw CodePageError(where + ": " + not_in(text[i], code_page));
+    i += taken;
   }
   return out;
 }
@@ -276,20 +308,23 @@ std::string utf8_to_code_page(const std::string& utf8, const CodePage& code_page
 
 std::string messages_file_to_code_page(const std::string& bytes, const CodePage& code_page,
                                        const std::string& file_name) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) i = 3;
+  size_t start = 0;
+  if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) start = 3;
+  // The file's code points, with the line and column of each.
+  std::u32string text;
+  std::vector<std::pair<long, long>> places;
+  text.reserve(bytes.size());
   long line = 1, column = 1;
-  const auto where = [&] { return file_name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": "; };
-  while (i < bytes.size()) {
+  const auto where = [&](long l, long c) {
+    return file_name + ":" + std::to_string(l) + ":" + std::to_string(c) + ": ";
+  };
+  for (size_t i = start; i < bytes.size();) {
     uint32_t code;
     size_t length;
     if (!next_utf8(bytes, i, &code, &length))
-      throw CodePageError(where() + "not UTF-8 (byte " + hex_byte(static_cast<uint8_t>(bytes[i])) + ")");
-    uint8_t byte;
-    if (!code_page.from_unicode(code, &byte)) throw CodePageError(where() + not_in(code, code_page));
-    out += static_cast<char>(byte);
+      throw CodePageError(where(line, column) + "not UTF-8 (byte " + hex_byte(static_cast<uint8_t>(bytes[i])) + ")");
+    text += static_cast<char32_t>(code);
+    places.emplace_back(line, column);
     i += length;
     if (code == '\n') {
       ++line;
@@ -298,10 +333,35 @@ std::string messages_file_to_code_page(const std::string& bytes, const CodePage&
       ++column;
     }
   }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t taken;
+    if (!code_page.encode(text, i, &out, &taken))
+      throw CodePageError(where(places[i].first, places[i].second) + not_in(text[i], code_page));
+    i += taken;
+  }
   return out;
 }
 
 const char kDefaultSupportedFile[] = "/usr/share/i18n/SUPPORTED";
+
+namespace {
+
+// The entries of a SUPPORTED file: locale name and character set.
+std::vector<std::pair<std::string, std::string>> supported_entries(const std::string& supported_file) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::ifstream in(supported_file, std::ios::binary);
+  std::string line;
+  while (in && std::getline(in, line) && entries.size() < 100000) {
+    std::istringstream fields(line);
+    std::string name, charset;
+    if (fields >> name >> charset) entries.emplace_back(name, charset);
+  }
+  return entries;
+}
+
+}  // namespace
 
 std::string supported_code_page(const std::string& locale, const std::string& supported_file) {
   std::vector<std::string> wanted = {locale};
@@ -310,22 +370,52 @@ std::string supported_code_page(const std::string& locale, const std::string& su
     const size_t at = locale.find('@', dot);
     wanted.push_back(locale.substr(0, dot) + (at == std::string::npos ? "" : locale.substr(at)));
   }
-  std::ifstream in(supported_file, std::ios::binary);
-  if (!in) return "";
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::string line;
-  while (std::getline(in, line) && entries.size() < 100000) {
-    std::istringstream fields(line);
-    std::string name, charset;
-    if (fields >> name >> charset) entries.emplace_back(name, charset);
-  }
+  const auto entries = supported_entries(supported_file);
   for (const std::string& name : wanted) {
     for (const auto& entry : entries) {
-      if (entry.first == name && alias_key(entry.second) != "utf8") return entry.second;
+      if (entry.first == name && name_key(entry.second) != "UTF8") return entry.second;
     }
   }
   return "";
 }
+
+namespace {
+
+// The code pages a locale with no code page of its own (one glibc offers
+// in UTF-8 only) is tried in: the Western ones first, in this order, then
+// those the SUPPORTED file gives other locales, in its order, then every
+// other single-byte one and then the double-byte ones, by name.
+const char* const kPreferred[] = {"ISO-8859-1", "ISO-8859-2", "ISO-8859-15", "CP1250", "CP1252"};
+
+std::vector<const CodePage*> fallback_order(const std::string& supported_file) {
+  std::vector<const CodePage*> order;
+  for (const char* name : kPreferred) order.push_back(&CodePage::get(name));
+  for (const auto& entry : supported_entries(supported_file)) {
+    const CodePage* page = CodePage::find(entry.second);
+    if (page && std::find(order.begin(), order.end(), page) == order.end()) order.push_back(page);
+  }
+  for (bool doubled : {false, true}) {
+    for (const CodePage* page : CodePage::all()) {
+      if (page->double_byte() == doubled && std::find(order.begin(), order.end(), page) == order.end())
+        order.push_back(page);
+    }
+  }
+  return order;
+}
+
+bool holds(const CodePage& page, const std::vector<std::u32string>& texts) {
+  for (const std::u32string& text : texts) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      size_t taken;
+      if (!page.encode(text, i, &out, &taken)) return false;
+      i += taken;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 const CodePage& default_code_page(const std::string& locale, const std::string& supported_file,
                                   const std::vector<std::u32string>& texts) {
@@ -337,21 +427,14 @@ const CodePage& default_code_page(const std::string& locale, const std::string& 
   const std::string listed = supported_code_page(locale, supported_file);
   if (!listed.empty()) {
     if (const CodePage* page = CodePage::find(listed)) return *page;
-    throw CodePageError("locale " + locale + ": its code page " + listed +
-                        " is not built in; give --encoding (built in: " + built_in_code_pages() + ")");
+    const std::string reason = CodePage::refusal(listed);
+    throw CodePageError("locale " + locale + ": its code page " + listed + " " +
+                        (reason.empty() ? "is no glibc charmap" : reason) + "; give --encoding");
   }
-  for (const CodePage* page : CodePage::all()) {
-    bool holds = true;
-    for (const std::u32string& text : texts) {
-      for (char32_t c : text) {
-        uint8_t byte;
-        if (!page->from_unicode(c, &byte)) holds = false;
-      }
-    }
-    if (holds) return *page;
+  for (const CodePage* page : fallback_order(supported_file)) {
+    if (holds(*page, texts)) return *page;
   }
-  throw CodePageError("locale " + locale + ": no built-in code page holds its names; give --encoding (built in: " +
-                      built_in_code_pages() + ")");
+  throw CodePageError("locale " + locale + ": no code page holds its names; give --encoding");
 }
 
 }  // namespace kvcli

@@ -13,34 +13,26 @@ namespace kvcli {
 
 class CodePage;
 
-// The code page of the language data when --encoding names none.
-extern const char kDefaultEncoding[];
-
 // How text of the language data is written: converted to UTF-8 from the
-// data's single-byte code page, or as it stands.
+// data's code page, or as it stands. encoding: --encoding, "" when not
+// given (the file's declaration or the default decides: data_code_page.h).
 struct TextOptions {
-  std::string encoding = kDefaultEncoding;
+  std::string encoding;
   bool raw = false;
 };
 bool take_text_option(Args& args, TextOptions* options);
 extern const char kTextOptionsHelp[];
 
-// Converts bytes to UTF-8. The code pages of cli/common/codepage.h are built in
-// (the same tables on every build); on Linux other names go through iconv
-// (host/platform.h).
-// A byte the code page leaves undefined becomes U+FFFD.
+// Converts bytes in the data's code page to UTF-8 (the same tables on
+// every build); a byte the code page leaves undefined becomes U+FFFD.
 class TextConverter {
  public:
-  explicit TextConverter(const TextOptions& options);  // throws UsageError
-  ~TextConverter();
-  TextConverter(const TextConverter&) = delete;
-  TextConverter& operator=(const TextConverter&) = delete;
+  TextConverter(const TextOptions& options, const CodePage& code_page);
   std::string convert(const uint8_t* bytes, size_t length) const;
 
  private:
   bool raw_ = false;
-  const CodePage* code_page_ = nullptr;
-  void* system_ = nullptr;  // the system's converter (host/platform.h)
+  const CodePage& code_page_;
 };
 
 }  // namespace kvcli

@@ -8,6 +8,7 @@
 
 #include "catalogue/loader.h"
 #include "cli/common/codepage.h"
+#include "cli/common/data_code_page.h"
 #include "cli/common/output.h"
 #include "host/module.h"
 #include "host/platform.h"
@@ -19,9 +20,10 @@ namespace kvcli {
 #define KV_INPUT_ENCODING_HELP \
     "  --input-encoding UTF-8   the messages file is UTF-8 (a byte-order mark is\n" \
     "                           dropped): it is converted to the data's code page\n" \
-    "                           (--encoding, default ISO-8859-2, a built-in code\n" \
-    "                           page) as it is read; a character the code page\n" \
-    "                           lacks is an error naming its line and column\n"
+    "                           (the first line's \"# encoding: NAME\", else\n" \
+    "                           --encoding, else ISO-8859-2) as it is read; a\n" \
+    "                           character the code page lacks is an error naming\n" \
+    "                           its line and column\n"
 
 const char kInputEncodingHelp[] = KV_INPUT_ENCODING_HELP;
 
@@ -36,10 +38,11 @@ const char kHostOptionsHelp[] =
     "                           Hungarian in the bundled data; below 13 it loads\n"
     "                           language 0, English in the bundled data)\n"
     "  --double-byte            the host's text is double-byte (the module then\n"
-    "                           doubles the largest and default widths)\n"
+    "                           doubles the largest and default widths); so is\n"
+    "                           the text of a double-byte code page (BIG5 ...)\n"
     "  --mapping-table FILE     the host's character mapping table: a file of 256\n"
     "                           bytes, byte b mapped to byte b of the file (default:\n"
-    "                           the replacement host's, ISO-8859-2 lower case)\n"
+    "                           the lower case of the data's code page)\n"
     "  --module PATH            the module file (default: KESTRVOL_MODULE, else\n"
     "                           kestrvol.so / kestrvol.dll of this build, next to\n"
     "                           bin/); a module of another release or build is\n"
@@ -49,9 +52,12 @@ static_assert(kvhost::kMessagesFileLimit == 16u << 20 && kvhost::kMessagesLineLi
               "the help above gives the messages file limits as 16 MiB and 64 KiB");
 
 const char kDataEncodingHelp[] =
-    "  --encoding NAME          the data's code page, which --input-encoding UTF-8\n"
-    "                           converts to (default ISO-8859-2; ISO-8859-1,\n"
-    "                           ISO-8859-2, ISO-8859-15, CP1250 or CP1252)\n";
+    "  --encoding NAME          the data's code page (its mapping table, and what\n"
+    "                           --input-encoding UTF-8 converts to): a glibc\n"
+    "                           charmap name or alias of one or two bytes a\n"
+    "                           character; default: the file's first line's\n"
+    "                           \"# encoding: NAME\", else ISO-8859-2; one that\n"
+    "                           disagrees with the declaration is an error\n";
 
 bool read_host_options_only(Args& args, const char* help, HostOptions* options) {
   while (!args.done()) {
@@ -126,22 +132,23 @@ bool is_utf8_name(const std::string& name) {
 
 }  // namespace
 
-kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options) {
-  const CodePage* code_page = nullptr;
-  if (!options.input_encoding.empty()) {
-    if (!is_utf8_name(options.input_encoding))
-      throw UsageError("--input-encoding takes only UTF-8, not " + options.input_encoding);
-    code_page = CodePage::find(options.encoding);
-    if (!code_page)
-      throw UsageError("--input-encoding UTF-8 converts to a built-in code page, and " +
-                       options.encoding + " is none (built in: " + built_in_code_pages() + ")");
-  }
+kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options,
+                                   const CodePage** code_page) {
+  if (!options.input_encoding.empty() && !is_utf8_name(options.input_encoding))
+    throw UsageError("--input-encoding takes only UTF-8, not " + options.input_encoding);
   std::string bytes;
   std::string error;
   if (!kvhost::read_messages_file(path, &bytes, &error)) throw FileError(error);
-  if (code_page) {
+  const CodePage* settled;
+  try {
+    settled = &settle_code_page(bytes, path, options.encoding);
+  } catch (const CodePageError& e) {
+    throw UsageError(e.what());
+  }
+  if (code_page) *code_page = settled;
+  if (!options.input_encoding.empty()) {
     try {
-      bytes = messages_file_to_code_page(bytes, *code_page, path);
+      bytes = messages_file_to_code_page(bytes, *settled, path);
     } catch (const CodePageError& e) {
       throw FileError(e.what());
     }
@@ -151,12 +158,17 @@ kvhost::MessageTable read_messages(const std::string& path, const HostOptions& o
   return table;
 }
 
+void use_code_page(Session& session, const CodePage& code_page, const HostOptions& options) {
+  kvhost::Host& host = session.host();
+  host.set_char_mapping(host_mapping_table(code_page, session.host_table()));
+  host.set_double_byte(options.double_byte || code_page.double_byte());
+}
+
 // ---------------------------------------------------------------------------
 // The session
 // ---------------------------------------------------------------------------
-std::vector<uint8_t> chosen_mapping_table(const HostOptions& options) {
-  const uint8_t* own = kvhost::Host::default_char_mapping();
-  if (options.mapping_table.empty()) return std::vector<uint8_t>(own, own + kMappingTableSize);
+std::vector<uint8_t> read_mapping_table(const HostOptions& options) {
+  if (options.mapping_table.empty()) return {};
   std::string bytes;
   std::string error;
   // One byte more than a table: a longer file is told apart without reading it all.
@@ -197,7 +209,8 @@ Session::Session(const HostOptions& options) {
   kvhost::Host& host = loaded_.host();
   host.set_highest_language(static_cast<int16_t>(options.highest_language));
   host.set_double_byte(options.double_byte);
-  host.set_char_mapping(chosen_mapping_table(options).data());
+  host_table_ = read_mapping_table(options);
+  host.set_char_mapping(host_table_.empty() ? nullptr : host_table_.data());
   std::string error;
   if (!loaded_.open(options.module, &error)) throw FileError(error);
   require_own_build(loaded_);
@@ -249,13 +262,16 @@ std::string messages_of(int language) {
 
 }  // namespace
 
-void load_language_data(Session& session, const HostOptions& options) {
+const CodePage& load_language_data(Session& session, const HostOptions& options) {
   const std::string path = options.messages.empty() ? bundled_data_path() : options.messages;
-  session.load(read_messages(path, options));
+  const CodePage* code_page = nullptr;
+  kvhost::MessageTable messages = read_messages(path, options, &code_page);
+  use_code_page(session, *code_page, options);
+  session.load(std::move(messages));
   // The module records the language it loaded, and none when neither
   // language could be loaded in full: the formats would then work on
   // whatever part of the data it read.
-  if (session.area().loaded_language >= 0) return;
+  if (session.area().loaded_language >= 0) return *code_page;
   const kvhost::MessageTable& kept = session.host().messages();
   const int first = kv::language_read(kv::kOwnLanguage, options.highest_language);
   std::string why = path + ": no complete language to format with: the module reads language " +

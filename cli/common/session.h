@@ -21,9 +21,9 @@ struct HostOptions {
   // --input-encoding: empty, the file's bytes as they stand; "UTF-8", the
   // file is converted to the data's code page as it is read.
   std::string input_encoding;
-  // The data's code page (--encoding; show and check take it with the
-  // text options and copy it here).
-  std::string encoding = kDefaultEncoding;
+  // --encoding, the data's code page; "" when not given (show and check
+  // take it with the text options and copy it here).
+  std::string encoding;
   int highest_language = 13;
   bool double_byte = false;
   std::string module;    // empty: the module of this build
@@ -48,18 +48,21 @@ bool read_host_options_only(Args& args, const char* help, HostOptions* options);
 // The bundled data: KESTRVOL_DATA, else data/languages.msg next to the
 // folder of the program (build/<kind>/data/languages.msg).
 std::string bundled_data_path();
-// Reads a messages file, converted from UTF-8 to options.encoding first
-// when options.input_encoding says so; throws FileError with a one-line
-// reason ("FILE:LINE:COLUMN: U+0151 "ő" is not in ISO-8859-1" for a
-// character the code page lacks), UsageError for an --input-encoding or a
-// code page it cannot convert with.
-kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options);
+// Reads a messages file, converted from UTF-8 to its code page first when
+// options.input_encoding says so; the code page is settled by
+// settle_code_page (data_code_page.h) from the file's declaration and
+// options.encoding, and given in *code_page when that is not null. Throws
+// FileError with a one-line reason ("FILE:LINE:COLUMN: U+0151 "ő" is not
+// in ISO-8859-1" for a character the code page lacks), UsageError for an
+// --input-encoding, a code page or an --encoding that disagrees with the
+// declaration.
+kvhost::MessageTable read_messages(const std::string& path, const HostOptions& options,
+                                   const CodePage** code_page = nullptr);
 
-// The character mapping table the session's host hands the module: the one
-// place it is chosen. The table of --mapping-table when given (a file of
-// exactly 256 bytes, else FileError), else the replacement host's own.
+// The host's own character mapping table that --mapping-table names (a file
+// of exactly 256 bytes, else FileError); empty without the option.
 constexpr size_t kMappingTableSize = 256;
-std::vector<uint8_t> chosen_mapping_table(const HostOptions& options);
+std::vector<uint8_t> read_mapping_table(const HostOptions& options);
 
 // The module loaded on a host (kvhost::ModuleOnHost), with its catalogue
 // and routines and the WorkArea of the language data. The commands read the
@@ -79,6 +82,11 @@ class Session {
   kv::LayoutRoutine routine(int format) const { return loaded_.routine(format); }
   // What the module made of the language data in the current environment.
   const kv::WorkArea& area() const { return *area_; }
+  // The host's own mapping table of the options (read_mapping_table), or
+  // null: host_mapping_table then gives the code page's.
+  const std::vector<uint8_t>* host_table() const {
+    return host_table_.empty() ? nullptr : &host_table_;
+  }
   // One layout call: the field gets width bytes; answers the status.
   uint32_t format(int format, int32_t width, int32_t decimals, double value, uint8_t* field) {
     return loaded_.format(format, width, decimals, value, field);
@@ -87,13 +95,20 @@ class Session {
  private:
   kvhost::ModuleOnHost loaded_;
   const kv::WorkArea* area_ = nullptr;
+  std::vector<uint8_t> host_table_;
 };
 
-// The messages the options name (or the bundled data), loaded. Data with
+// The host set for data in a code page: its mapping table
+// (host_mapping_table) and, for a double-byte code page or --double-byte,
+// double-byte text. Before the data are loaded.
+void use_code_page(Session& session, const CodePage& code_page, const HostOptions& options);
+
+// The messages the options name (or the bundled data), loaded, on a host
+// set for their code page (use_code_page), which is answered. Data with
 // which the module formats without one complete language (neither the
 // language it reads first nor the fallback language has all its messages)
 // are refused with a FileError naming the missing messages.
-void load_language_data(Session& session, const HostOptions& options);
+const CodePage& load_language_data(Session& session, const HostOptions& options);
 
 
 }  // namespace kvcli

@@ -188,7 +188,7 @@ error_paths=(
   "show --sample with a value|-|show --sample 2004-06-16|-|file"
   "show --widths with a bad width|-|show --widths 9,0 2004-06-16|-|file"
   "input encoding other than UTF-8|-|show --input-encoding latin1 2004-06-16|-|file"
-  "input encoding to a code page not built in|-|batch --input-encoding UTF-8 --encoding KOI8-R|-|file"
+  "input encoding to a code page the host cannot hold|-|batch --input-encoding UTF-8 --encoding EUC-JP|-|file"
   "a character the code page lacks|-|show --input-encoding UTF-8 --messages $work/utf8_bad.msg 2004-06-16|-|file"
   "a file that is not UTF-8|-|check --input-encoding UTF-8 $work/not_utf8.msg|-|file"
   "init to a full disk|-|init --locale hu_HU|-|full"

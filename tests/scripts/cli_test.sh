@@ -360,20 +360,78 @@ while IFS='|' read -r fixture want text; do
   expect_out "check $fixture" "$f: ${text//@@/$'\n'$f: }"
 done <<'EOF'
 check_clean.msg|0|language 13: clean
-check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@language 13: 1 finding
-check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); convert it without the mark: tail -c +4 tests/data/check_bom.msg | iconv -f UTF-8 -t ISO-8859-2 > NEW (or have the tool convert it as it reads: --input-encoding UTF-8)@@language 13: 1 finding
+check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file to its code page ISO-8859-2: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@language 13: 1 finding
+check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@language 13: 1 finding
 check_language.msg|1|language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 1 finding
 check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@language 13: 1 finding
 check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 22 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
 check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@language 13: 2 findings
 EOF
-# The fixtures converted as the findings say: clean.
-tail -c +4 tests/data/check_bom.msg | iconv -f UTF-8 -t ISO-8859-2 > "$work/converted_bom.msg"
-iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > "$work/converted_utf8.msg"
-for f in converted_bom converted_utf8; do
-  run check "$work/$f.msg"
-  expect_status "check $f" 0
-done
+# Each repair command check prints, pasted as it stands (NEW the file it
+# writes): the file it writes checks clean and reads as its code page.
+# A file in UTF-8, with and without a declared code page and a byte-order
+# mark; a file already in its code page with a mark; a name with a blank.
+bom=$'\xef\xbb\xbf'
+declared="# encoding: ISO-8859-1"
+mkdir -p "$work/repair"
+cp tests/data/check_utf8.msg "$work/repair/utf8.msg"
+cp tests/data/check_utf8.msg "$work/repair/with blank.msg"
+cp tests/data/check_bom.msg "$work/repair/bom_ascii.msg"
+{ echo "$declared"; cat tests/data/check_utf8.msg; } > "$work/repair/declared.msg"
+{ printf '%s' "$bom"; cat "$work/repair/declared.msg"; } > "$work/repair/declared_bom.msg"
+{ printf '%s' "$bom"; iconv -f UTF-8 -t ISO-8859-1 "$work/repair/declared.msg"; } > "$work/repair/latin1_bom.msg"
+while IFS='|' read -r fixture code_page word; do
+  [ -z "$fixture" ] && continue
+  f=$work/repair/$fixture
+  run check "$f"
+  expect_status "check $fixture before its repair" 1
+  command=$(grep -m1 -o -E '(tail -c \+4|iconv -f UTF-8) .* > NEW' "$work/out" | sed 's/ > NEW.*$/ > NEW/')
+  [ -n "$command" ] && pass || fail "check $fixture: no repair command in: $(cat "$work/out")"
+  rm -f "$work/repair/NEW"
+  (cd "$work/repair" && bash -c "${command//"$work/repair/"/}") && pass || fail "repair of $fixture: $command"
+  run check "$work/repair/NEW"
+  expect_status "check $fixture after its repair ($command)" 0
+  iconv -f "$code_page" -t UTF-8 "$work/repair/NEW" | grep -q "$word" && pass ||
+    fail "repair of $fixture: no $word in $code_page"
+done <<'REPAIRS'
+utf8.msg|ISO-8859-2|März
+with blank.msg|ISO-8859-2|März
+bom_ascii.msg|ISO-8859-2|January
+declared.msg|ISO-8859-1|März
+declared_bom.msg|ISO-8859-1|März
+latin1_bom.msg|ISO-8859-1|März
+REPAIRS
+
+# The code page a file declares in its first line: show converts by it,
+# an --encoding that names another is an error naming both, one that names
+# the same is taken; the host's mapping table follows it (check's capitals
+# finding with it): Cyrillic abbreviations in ISO-8859-5 are lower case
+# there, not in the ISO-8859-2 a file without a declaration is read in.
+iconv -f UTF-8 -t ISO-8859-1 "$work/repair/declared.msg" > "$work/latin1.msg"
+run show --messages "$work/latin1.msg" --format HUNDFMN --width 9 2010-03-16
+expect_status "show a declared code page" 0
+expect_line "show a declared code page" "  HUNDFMN     9 [     März]"
+run show --messages "$work/latin1.msg" --encoding latin1 --format HUNDFMN --width 9 2010-03-16
+expect_line "show with the declared code page given" "  HUNDFMN     9 [     März]"
+run show --messages "$work/latin1.msg" --encoding ISO-8859-2 2010-03-16
+expect_status "show with another code page given" 2
+[ "$err" = "kestrvol show: $work/latin1.msg: --encoding ISO-8859-2, but the file declares ISO-8859-1 in its first line; drop --encoding or change the declaration (see kestrvol show --help)" ] &&
+  pass || fail "show with another code page given: $err"
+{ echo "# encoding: UTF-8"; cat tests/data/check_clean.msg; } > "$work/utf8_declared.msg"
+run catalogue --messages "$work/utf8_declared.msg"
+expect_status "catalogue of a file declaring UTF-8" 2
+[ "$err" = "kestrvol catalogue: $work/utf8_declared.msg:1:13: the file declares the code page UTF-8, which takes up to 6 bytes a character; the host's text is single- or double-byte" ] &&
+  pass || fail "catalogue of a file declaring UTF-8: $err"
+{ echo "# encoding: ISO-8859-5"
+  sed 's/^273:.*/273:янв. фев. мар. апр. май. июн. июл. авг. сен. окт. ноя. дек./' tests/data/check_clean.msg
+} | iconv -f UTF-8 -t ISO-8859-5 > "$work/cyrillic.msg"
+run check "$work/cyrillic.msg"
+expect_status "check Cyrillic abbreviations in their declared code page" 0
+tail -n +2 "$work/cyrillic.msg" > "$work/cyrillic_undeclared.msg"
+run check "$work/cyrillic_undeclared.msg"
+expect_status "check Cyrillic abbreviations read as ISO-8859-2" 1
+run check --encoding ISO-8859-5 "$work/cyrillic_undeclared.msg"
+expect_status "check Cyrillic abbreviations with --encoding ISO-8859-5" 0
 
 # --suggest: the rows computed from the names, as messages to paste; pasted
 # into the file, check finds it clean.
@@ -697,7 +755,7 @@ show --sample with a value|-|show --sample 2004-06-16|file|2|kestrvol show: --sa
 show --widths with a bad width|-|show --widths 9,0 2004-06-16|file|2|kestrvol show: --widths 0 is outside 1 to 1000 (see kestrvol show --help)
 show --width and --widths|-|show --width 9 --widths 9,10 2004-06-16|file|2|kestrvol show: --width and --widths exclude each other (see kestrvol show --help)
 input encoding other than UTF-8|-|show --input-encoding latin1 2004-06-16|file|2|kestrvol show: --input-encoding takes only UTF-8, not latin1 (see kestrvol show --help)
-input encoding to a code page not built in|-|batch --input-encoding UTF-8 --encoding KOI8-R|file|2|kestrvol batch: --input-encoding UTF-8 converts to a built-in code page, and KOI8-R is none (built in: ISO-8859-1, ISO-8859-2, ISO-8859-15, CP1250, CP1252) (see kestrvol batch --help)
+input encoding to a code page the host cannot hold|-|batch --input-encoding UTF-8 --encoding EUC-JP|file|2|kestrvol batch: code page EUC-JP: takes up to 3 bytes a character; the host's text is single- or double-byte (see kestrvol batch --help)
 a character the code page lacks|-|show --input-encoding UTF-8 --messages $work/utf8_bad.msg 2004-06-16|file|2|kestrvol show: $work/utf8_bad.msg:2:7: U+00F1 "ñ" is not in ISO-8859-2
 a file that is not UTF-8|-|check --input-encoding UTF-8 $work/not_utf8.msg|file|2|kestrvol check: $work/not_utf8.msg:2:5: not UTF-8 (byte 0xE1)
 catalogue, UTF-8 to ISO-8859-1|-|catalogue --input-encoding UTF-8 --encoding ISO-8859-1 --messages $work/utf8_latin2.msg|file|2|kestrvol catalogue: $work/utf8_latin2.msg:1:7: U+0151 "ő" is not in ISO-8859-1
