@@ -143,7 +143,7 @@ kv::HostTask* KV_CDECL host_current_task(int32_t which) {
       return &h.tasks[index]->task;
     }
     case TaskCase::kOne:
-      return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
+      return KV_TASK_MAIN;
     case TaskCase::kHolder:
     case TaskCase::kMainWord:
       break;
