@@ -401,8 +401,16 @@ static KvMcnMainFn load_module(const char* path) {
     return NULL;
   }
 #else
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  void* address = library ? dlsym(library, KV_EXPORT_NAME) : NULL;
+  /* A name without a slash is a file of the current folder, not a library
+   * for dlopen to search for. */
+  char* local = (char*)malloc(strlen(path) + 3);
+  void* library;
+  void* address;
+  if (local == NULL) return NULL;
+  sprintf(local, "%s%s", strchr(path, '/') ? "" : "./", path);
+  library = dlopen(local, RTLD_NOW | RTLD_LOCAL);
+  free(local);
+  address = library ? dlsym(library, KV_EXPORT_NAME) : NULL;
   if (library == NULL) {
     fprintf(stderr, "sample host: cannot load %s (%s)\n", path, dlerror());
     return NULL;
