@@ -16,6 +16,9 @@
 #   make artefacts    the module files' exports and imports
 #   make cli-cross    the tool's commands on both builds, byte for byte
 #   make cross-build  random requests through kestrvol batch on both builds
+#   make sample-host-kit  the conformance kit through the sample host in C
+#                     (sample_host/), natively against kestrvol.so and under
+#                     Wine against kestrvol.dll: every request agrees
 #   make demo         build the module and the tool natively (nothing else)
 #                     and show the formats on a few dates
 #   make bench        release builds in build/bench (native) and
@@ -106,6 +109,16 @@ cli-cross: wineprefix
 CROSS_COUNT ?= 100000
 cross-build: wineprefix
 	env -u KESTRVOL_MODULE bash tests/scripts/cross_build.sh $(CROSS_COUNT)
+
+# The conformance kit through the sample host of each build, against that
+# build's module, with the tool of the same build writing the expected
+# fields (sample_host/kit.sh).
+.PHONY: sample-host-kit
+sample-host-kit: wineprefix
+	KIT_HOST=$(NATIVE)/bin/kestrvol-sample-host KIT_TOOL=$(NATIVE)/bin/kestrvol \
+	  KIT_MODULE=$(NATIVE)/kestrvol.so bash sample_host/kit.sh
+	KIT_HOST=$(WINDOWS)/bin/kestrvol-sample-host.exe KIT_TOOL=$(WINDOWS)/bin/kestrvol.exe \
+	  KIT_MODULE=$(WINDOWS)/kestrvol.dll bash sample_host/kit.sh
 
 artefacts:
 	bash tests/scripts/check_artefacts.sh $(NATIVE)/kestrvol.so $(WINDOWS)/kestrvol.dll

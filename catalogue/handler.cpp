@@ -75,7 +75,7 @@ void fill_descriptors(WorkArea* area) {
 extern "C" void* KV_CDECL module_handler(int32_t type) {
   WorkArea* area = set_up();
   if (!area) return nullptr;
-  if (type == 1) {
+  if (type == kHandlerCatalogue) {
     fill_descriptors(area);
     void* block = allocate_or_fatal(g_host->result_pool, sizeof(FormatCatalogue), 0);
     if (!block) return nullptr;
@@ -84,7 +84,7 @@ extern "C" void* KV_CDECL module_handler(int32_t type) {
     catalogue->descriptors = area->descriptors;
     return catalogue;
   }
-  if (type == 2) {
+  if (type == kHandlerRoutines) {
     for (int i = 0; i < kRoutineCount; ++i) area->routines[i] = kLayoutRoutines[i];
     void* block = allocate_or_fatal(g_host->result_pool, sizeof(RoutineList), 0);
     if (!block) return nullptr;

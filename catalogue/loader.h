@@ -9,8 +9,8 @@
 
 namespace kv {
 
-constexpr int32_t kFirstMessage = 39;
-constexpr int32_t kMessagesPerLanguage = 17;
+constexpr int32_t kFirstMessage = KV_FIRST_MESSAGE;
+constexpr int32_t kMessagesPerLanguage = KV_MESSAGES_PER_LANGUAGE;
 // Within a language's messages.
 constexpr int32_t kFirstNameMessage = 12;  // month names, month abbreviations,
 constexpr int32_t kNameMessages = 4;       // weekday names, weekday abbreviations
@@ -28,8 +28,8 @@ constexpr int32_t message_language(int32_t number) {
 
 // The language the handler asks for, and the one it falls back to when
 // that cannot be loaded.
-constexpr int32_t kOwnLanguage = 13;
-constexpr int32_t kFallbackLanguage = 0;
+constexpr int32_t kOwnLanguage = KV_OWN_LANGUAGE;
+constexpr int32_t kFallbackLanguage = KV_FALLBACK_LANGUAGE;
 
 // The language load_language reads when asked for language L on a host
 // whose highest language number is `highest`.

@@ -73,6 +73,15 @@ include_directories(${KV_GENERATED_DIR})
 message(STATUS "kestrvol ${PROJECT_VERSION}: release ${KV_RELEASE_TEXT}, build ${KV_BUILD_TEXT}, "
                "date ${KV_BUILD_DATE}")
 
+# The copyright line of LICENSE, which the Windows version resource carries
+# as its LegalCopyright.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE kv_copyright REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT kv_copyright)
+  message(FATAL_ERROR "LICENSE holds no line beginning with \"Copyright \"")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE kv_license_name LIMIT_COUNT 1)
+set(KV_LEGAL_COPYRIGHT "${kv_copyright}. ${kv_license_name}.")
+
 # The Windows version resource of the module (module/CMakeLists.txt
 # compiles it with windres).
 if(WIN32)

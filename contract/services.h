@@ -31,7 +31,7 @@ inline int32_t host_message_text(int32_t number, const uint8_t** text, int32_t* 
 }
 
 inline HostTask* host_current_task(HostContext* host = g_host) {
-  return service_entry<HostCurrentTaskFn>(host, kHostCurrentTask)(1);
+  return service_entry<HostCurrentTaskFn>(host, kHostCurrentTask)(kCurrentTaskWhich);
 }
 
 inline void host_fatal(int32_t detail, HostContext* host = g_host) {

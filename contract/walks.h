@@ -19,7 +19,7 @@ inline HostTaskEnvironment* current_environment(HostContext* host) {
     task = host->current_task_holder ? *host->current_task_holder
            : host->main_task         ? host->main_task->main_stand_in
                                      : nullptr;
-  if (task == reinterpret_cast<HostTask*>(1)) task = host->main_task;
+  if (task == KV_TASK_MAIN) task = host->main_task;
   if (!task || !task->link) return nullptr;
   return task->link->environment;
 }

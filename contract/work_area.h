@@ -53,16 +53,14 @@ struct WorkArea {
   FormatDescriptor descriptors[kFormatCount];
 };
 
-constexpr int kModuleSlotWords = 22;
-constexpr int kWorkAreaWord = 13;
-
-struct ModuleSlot {
-  void* words[kModuleSlotWords];  // only word 13 is the module's: its WorkArea
-};
+// The ModuleSlot (contract/kestrvol.h): only word 13 is the module's, its
+// WorkArea.
+constexpr int kModuleSlotWords = KV_MODULE_SLOT_WORDS;
+constexpr int kWorkAreaWord = KV_WORK_AREA_WORD;
 
 #if UINTPTR_MAX == 0xffffffffu
-static_assert(sizeof(ModuleSlot) == 88, "ModuleSlot");
 static_assert(sizeof(WorkArea) == 1504, "WorkArea");
+static_assert(sizeof(WorkArea) == KV_WORK_AREA_SIZE, "WorkArea: the size the header gives hosts");
 static_assert(offsetof(WorkArea, name_index) == 500, "WorkArea.name_index");
 static_assert(offsetof(WorkArea, loaded_language) == 756, "WorkArea.loaded_language");
 static_assert(offsetof(WorkArea, word_settings) == 758, "WorkArea.word_settings");

@@ -44,6 +44,21 @@ inline double whole_floor(double x) {
   return with_sign_of(t > x ? t - 1.0 : t, x);
 }
 
+// x cut toward zero to a whole number (trunc), by the same conversions as
+// whole_floor; a zero keeps the sign of x, as trunc gives -0.0 for
+// -1 < x <= -0.0. Magnitudes from 2^52 on, infinities and not-a-numbers are
+// whole already and come back as they are.
+inline double whole_trunc(double x) {
+  const double magnitude = abs_of(x);
+  if (magnitude < 2147483648.0) {
+    return with_sign_of(static_cast<double>(static_cast<int32_t>(x)), x);
+  }
+  if (magnitude < 4503599627370496.0) {
+    return with_sign_of(static_cast<double>(static_cast<int64_t>(x)), x);
+  }
+  return x;
+}
+
 // s mod m with the sign of m (floor division), m a whole number from 1 to
 // 2^31 - 1. For 0 <= s < 2^52 the whole part's integer remainder plus the
 // fraction is fmod's result exactly (the sum is at most s, so it needs no

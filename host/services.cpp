@@ -143,7 +143,7 @@ kv::HostTask* KV_CDECL host_current_task(int32_t which) {
       return &h.tasks[index]->task;
     }
     case TaskCase::kOne:
-      return reinterpret_cast<kv::HostTask*>(static_cast<uintptr_t>(1));
+      return KV_TASK_MAIN;
     case TaskCase::kHolder:
     case TaskCase::kMainWord:
       break;
@@ -194,7 +194,12 @@ double KV_CDECL host_time_part(double s) {
 double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
 double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
 double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
-double KV_CDECL host_date_part(double v) { return whole_floor(v); }
+// The whole day of a day count cut toward zero, as the module counts the
+// weekday and the two-digit year: -0.5 is day 0, not day -1, so a field never
+// pairs one day's date with another day's weekday. (host_datetime_date
+// rounds down instead: the time of day is counted from the start of the day
+// it gives, and its result is whole already when it reaches this service.)
+double KV_CDECL host_date_part(double v) { return whole_trunc(v); }
 
 int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
   Host::Impl& h = active_impl("host_date_to_ymd");

@@ -63,9 +63,11 @@ fi
 if [ $native = 1 ] && [ $windows = 1 ]; then
   step "artefacts" target artefacts
   step "kestrvol on both builds" target cli-cross
+  step "the conformance kit through the sample host, on both builds" target sample-host-kit
   step "cross-build agreement ($cross_count requests a data set)" target cross-build CROSS_COUNT="$cross_count"
 else
-  for s in "artefacts" "kestrvol on both builds" "cross-build agreement"; do skip "$s" "a build failed"; done
+  for s in "artefacts" "kestrvol on both builds" "the conformance kit through the sample host, on both builds" \
+    "cross-build agreement"; do skip "$s" "a build failed"; done
 fi
 step "release, checked as shipped" target release
 step "release from two folders, byte-identical" target reproducible

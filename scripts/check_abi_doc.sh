@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # docs/abi.md against the headers: every size ("### `Record` (N bytes)") and
 # every offset row ("| N | `field` |") of the page is compiled as a
-# static_assert against contract/host_abi.h and contract/work_area.h with the
+# static_assert against contract/host_abi.h (the C header for hosts,
+# contract/kestrvol.h, under its C++ names) and contract/work_area.h with the
 # 32-bit Windows compiler, and every layout the headers assert must appear
-# on the page.
+# on the page. The C header alone must compile as C99, C11 and C++ with
+# -Wall -Wextra -Werror -pedantic, natively and for 32-bit Windows.
 #
 # usage: scripts/check_abi_doc.sh [SOURCE_ROOT]
 set -euo pipefail
@@ -53,11 +55,31 @@ if ! "$cxx" -std=c++17 -fsyntax-only -Wno-invalid-offsetof -I "$root" "$work/abi
   exit 1
 fi
 
-# Every layout the headers assert, on the page.
-cat "$root/contract/host_abi.h" "$root/contract/work_area.h" |
+# The C header for hosts, alone, as C99, C11 and C++ with every warning an
+# error, for 32-bit Windows and for the machine itself: its asserts hold the
+# 32-bit offsets, and it must build in a host's strictest settings.
+cc=${KV_ABI_CC:-i686-w64-mingw32-gcc-posix}
+command -v "$cc" >/dev/null || { echo "abi doc: no 32-bit C compiler $cc" >&2; exit 1; }
+printf '#include "kestrvol.h"\nint main(void) { return (int)sizeof(KvHostContext) == 0; }\n' > "$work/header.c"
+for compile in "$cc -std=c99" "$cc -std=c11" "$cxx -x c++ -std=c++11" "gcc -std=c99" "g++ -x c++ -std=c++11"; do
+  if ! $compile -Wall -Wextra -Werror -pedantic -fsyntax-only -I "$root/contract" "$work/header.c" 2> "$work/errors"; then
+    echo "abi doc: contract/kestrvol.h does not compile with $compile -Wall -Wextra -Werror -pedantic:"
+    grep -E 'error' "$work/errors" | head -n 10
+    exit 1
+  fi
+done
+
+# Every layout the headers assert, on the page: the C header's records
+# (KvName there, kv::Name in C++) and the module's own blocks. An assert
+# may run over two lines.
+cat "$root/contract/kestrvol.h" "$root/contract/work_area.h" |
+  awk '/^(KV_STATIC_ASSERT|static_assert)\(/ && !/;$/ { held = $0; next }
+       held != "" { $0 = held " " $0; held = "" } { print }' |
+  sed -e 's/^KV_STATIC_ASSERT(/static_assert(/' -e 's/(Kv\([A-Z]\)/(\1/' |
   sed -n -e 's/^static_assert(sizeof(\([A-Za-z_]*\)) == \([0-9]*\),.*/size \1 \2/p' \
          -e 's/^static_assert(offsetof(\([A-Za-z_]*\), \([a-z_0-9]*\)) == \([0-9]*\),.*/offset \1 \2 \3/p' |
   sort -u > "$work/header"
+[ -s "$work/header" ] || { echo "abi doc: no layout assert found in the headers"; exit 1; }
 missing=$(comm -23 "$work/header" "$work/doc")
 if [ -n "$missing" ]; then
   echo "abi doc: layouts the headers assert but docs/abi.md does not give:"

@@ -3,7 +3,7 @@
 # docs/conformance/requests.txt) to standard output: every format at every
 # width from 1 to 40 for a fixed set of values (the ends of the date range
 # and a day beyond each, the day count's origin, leap days, a century, a
-# fraction of a day, negative values, a missing value); HUNDFDT with 0, 3
+# fraction of a day, negative fractions, a missing value); HUNDFDT with 0, 3
 # and 6 decimals over second counts of the same kind. The date range comes
 # from contract/date_range.h.
 #
@@ -21,8 +21,10 @@ last=$(range kLastDay)
 
 # Day counts: the range's ends and the days beyond them, day 0 and the day
 # before it, 1900-03-01, 1999-12-31, 2000-02-29, 2004-06-16, 2010-09-30,
-# 2024-01-01 and a fraction of a day, a negative fraction, a missing value.
-days="$first $((first - 1)) $last $((last + 1)) 0 -1 -21855 14609 14669 16238 18535 23376 16238.75 -0.5 nan"
+# 2024-01-01 and a fraction of a day, negative fractions on both sides of
+# day -1 and a fraction below day 3 (a host's split that rounds down instead
+# of cutting toward zero shows there), a missing value.
+days="$first $((first - 1)) $last $((last + 1)) 0 -1 -21855 14609 14669 16238 18535 23376 16238.75 -0.5 -0.99 -1.5 2.9 nan"
 # Second counts: the range's first and last second and beyond, 0, -1, the
 # last second of day 0 with a fraction, 2004-06-16T08:30:05.25,
 # 2010-09-30T08:30:05, 1999-12-31T23:59:59.999999, 1900-03-01T12:00:00.5,

@@ -2,9 +2,12 @@
 # The release: the files an integrator ships, under dist/.
 #
 #   dist/kestrvol-VERSION-win32/         kestrvol.dll and bin/kestrvol.exe (stripped)
-#                                        and their .debug files, data/languages.msg, docs/, README.md, CHANGELOG.md
+#                                        and their .debug files, include/kestrvol.h,
+#                                        sample_host/, data/languages.msg, docs/,
+#                                        README.md (the release's), LICENSE, CHANGELOG.md
 #   dist/kestrvol-VERSION-linux-x86_64/  kestrvol.so and bin/kestrvol (stripped) and
-#                                        their .debug files, data/, docs/, README.md, CHANGELOG.md
+#                                        their .debug files, the same header, sample
+#                                        host, data, docs, README.md, LICENSE, CHANGELOG.md
 #   dist/kestrvol-VERSION-*.tar.gz       one archive per folder
 #   dist/SHA256SUMS                      over every other file of dist/
 #
@@ -17,7 +20,8 @@
 #   --no-verify  skip the checks of the shipped files (the artefact checks,
 #                the case runner under Wine against the stripped DLL and
 #                natively against the stripped .so, the shipped tool's
-#                tests, sha256sum -c)
+#                tests, the conformance kit through the shipped sample host
+#                built from each folder, sha256sum -c)
 #   --dll-only   the Windows module alone, into build/dll/: kestrvol.dll
 #                (stripped) and kestrvol.dll.debug; needs only CMake and
 #                the MinGW cross compiler
@@ -114,13 +118,16 @@ win_name=kestrvol-$version-win32
 linux_name=kestrvol-$version-linux-x86_64
 
 rm -rf dist
-mkdir -p "dist/$win_name/bin" "dist/$win_name/data" "dist/$win_name/docs/conformance" \
-  "dist/$linux_name/bin" "dist/$linux_name/data" "dist/$linux_name/docs/conformance"
 for folder in "dist/$win_name" "dist/$linux_name"; do
+  mkdir -p "$folder/bin" "$folder/data" "$folder/docs/conformance" "$folder/include" \
+    "$folder/sample_host"
   cp data/languages.msg "$folder/data/"
-  cp CHANGELOG.md README.md "$folder/"
-  cp docs/abi.md docs/conformance.md "$folder/docs/"
+  cp CHANGELOG.md LICENSE "$folder/"
+  cp docs/release/README.md "$folder/README.md"
+  cp docs/abi.md docs/conformance.md docs/messages.md docs/versions.md "$folder/docs/"
   cp docs/conformance/requests.txt "$folder/docs/conformance/"
+  cp contract/kestrvol.h "$folder/include/"
+  cp sample_host/sample_host.c sample_host/kit.sh "$folder/sample_host/"
 done
 cp "$win/kestrvol.dll" "dist/$win_name/"
 split_debug "$pe_objcopy" "dist/$win_name/kestrvol.dll"
@@ -186,6 +193,13 @@ build_text=$(sed -n 's/^#define KV_BUILD_TEXT "\(.*\)"$/\1/p' "$win/generated/ke
 run_check "CHANGELOG.md begins with this release ($version, release $release_text, build $build_text)" \
   bash -c 'grep -m1 "^## " CHANGELOG.md | grep -qxF "## $1 (release text $2, build $3)"' _ \
   "$version" "$release_text" "$build_text"
+run_check "the conformance kit through the sample host built from dist/$linux_name alone" \
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA bash "dist/$linux_name/sample_host/kit.sh"
+run_check "the conformance kit through the sample host built from dist/$win_name alone, under Wine" \
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA bash "dist/$win_name/sample_host/kit.sh"
+run_check "both folders hold LICENSE, the release README and docs/versions.md, and no developer README" \
+  bash -c 'for f in "$@"; do cmp -s LICENSE "$f/LICENSE" && cmp -s docs/release/README.md "$f/README.md" &&
+    [ -f "$f/docs/versions.md" ] || exit 1; done' _ "dist/$win_name" "dist/$linux_name"
 run_check "sha256sum -c SHA256SUMS" bash -c 'cd dist && sha256sum --quiet -c SHA256SUMS'
 [ $failures = 0 ] || { echo "release: $failures checks failed"; exit 1; }
 echo "release: every check passed on the shipped files"

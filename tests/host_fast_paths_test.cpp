@@ -150,7 +150,7 @@ double reference_floor_mod(double s, double m) {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(HostFastPaths, TimeAndDayServicesAgreeWithFloorAndFmod) {
+TEST(HostFastPaths, TimeAndDayServicesAgreeWithFloorTruncAndFmod) {
   Host host;
   auto hour = service<kv::HostDoubleFn>(host, kv::kHostHour);
   auto minute = service<kv::HostDoubleFn>(host, kv::kHostMinute);
@@ -168,7 +168,7 @@ TEST(HostFastPaths, TimeAndDayServicesAgreeWithFloorAndFmod) {
       check("hour", s, hour(s), std::floor(s / 3600.0));
       check("minute", s, minute(s), std::floor(reference_floor_mod(s, 3600.0) / 60.0));
       check("second", s, second(s), reference_floor_mod(s, 60.0));
-      check("date_part", s, date_part(s), std::floor(s));
+      check("date_part", s, date_part(s), std::trunc(s));
       check("datetime_date", s, datetime_date(s), std::floor(s / 86400.0));
     }
   }

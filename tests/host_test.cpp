@@ -406,8 +406,12 @@ TEST(DateServices, DayCountsAndSplit) {
   EXPECT_EQ(datetime_date(86399.999), 0.0);
   EXPECT_EQ(datetime_date(-1.0), -1.0);
   EXPECT_EQ(datetime_date(-86400.0), -1.0);
+  // The date part cuts toward zero (the day the module's weekday counts);
+  // the date and time's day count rounds down.
   EXPECT_EQ(date_part(2.7), 2.0);
-  EXPECT_EQ(date_part(-0.5), -1.0);
+  EXPECT_EQ(date_part(-0.5), 0.0);
+  EXPECT_EQ(date_part(-0.99), 0.0);
+  EXPECT_EQ(date_part(-1.5), -1.0);
   EXPECT_EQ(date_part(-138054.0), -138054.0);
 
   struct Case {

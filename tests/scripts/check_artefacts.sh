@@ -29,6 +29,7 @@ done
 if [ ${#files[@]} = 0 ]; then usage >&2; exit 2; fi
 failures=0
 dll_limit=65536
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -140,6 +141,9 @@ check_version_resource() {
   ok "$dll has a version resource"
   check "$dll: the version resource names the product kestrvol and the file kestrvol.dll" \
     bash -c 'grep -qx ProductName <<<"$1" && grep -qx kestrvol <<<"$1" && grep -qx kestrvol.dll <<<"$1"' _ "$strings_found"
+  check "$dll: the version resource's LegalCopyright is LICENSE's copyright line and license" \
+    bash -c '[ "$(grep -A1 -x LegalCopyright <<<"$1" | sed -n 2p)" = "$2" ]' _ "$strings_found" \
+    "$(grep -m1 '^Copyright ' "$root/LICENSE"). $(head -n1 "$root/LICENSE")."
   version=$(grep -A1 -x 'ProductVersion' <<<"$strings_found" | sed -n 2p)
   if ! [[ $version =~ ^([0-9])\.([0-9]+)\.([0-9]+)$ ]] ||
     [ "$(grep -A1 -x 'FileVersion' <<<"$strings_found" | sed -n 2p)" != "$version" ]; then
