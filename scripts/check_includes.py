@@ -20,29 +20,28 @@ import sys
 # specific folder that contains a file is the one whose row applies.
 ALLOWED = {
     # The module, floor by floor.
-    "contract": {"include"},
+    "contract": set(),
     "text": {"contract"},
     "layouts": {"text", "contract"},
     "catalogue": {"layouts", "text", "contract"},
     "module": {"catalogue", "layouts", "text", "contract"},
-    # The shipped C header for hosts, and the sample host built on it alone.
-    "include": set(),
-    "sample_host": {"include"},
+    # The sample host, built on the shipped C header alone (SHIPPED).
+    "sample_host": set(),
     # The replacement host sees the contract only, never the module above it.
-    "host": {"contract", "include"},
+    "host": {"contract"},
     # Tools over the host: they ask the module's code for its rules. The
     # tool's libraries, each over the ones below it; its commands (the files
     # at the top of cli/) over all of them.
     "cli": {"cli/check", "cli/authoring", "cli/common", "cli/batch_line",
-            "host", "catalogue", "layouts", "text", "contract", "include"},
-    "cli/batch_line": {"host", "contract", "include"},
-    "cli/common": {"host", "catalogue", "layouts", "text", "contract", "include"},
-    "cli/authoring": {"cli/common", "host", "catalogue", "layouts", "text", "contract", "include"},
+            "host", "catalogue", "layouts", "text", "contract"},
+    "cli/batch_line": {"host", "contract"},
+    "cli/common": {"host", "catalogue", "layouts", "text", "contract"},
+    "cli/authoring": {"cli/common", "host", "catalogue", "layouts", "text", "contract"},
     "cli/check": {"cli/authoring", "cli/common", "host", "catalogue", "layouts", "text",
-                  "contract", "include"},
-    "bench": {"host", "catalogue", "layouts", "text", "contract", "include", "tests"},
-    "fuzz": {"cli", "host", "catalogue", "layouts", "text", "contract", "include", "tests"},
-    "tests": {"fuzz", "cli", "host", "catalogue", "layouts", "text", "contract", "include"},
+                  "contract"},
+    "bench": {"host", "catalogue", "layouts", "text", "contract", "tests"},
+    "fuzz": {"cli", "host", "catalogue", "layouts", "text", "contract", "tests"},
+    "tests": {"fuzz", "cli", "host", "catalogue", "layouts", "text", "contract"},
 }
 
 # The module's folders: no system header but these.
@@ -51,6 +50,9 @@ FREESTANDING = {"stdint.h", "stddef.h", "emmintrin.h", "winver.h"}
 
 # Headers the build writes (into its own folder, on the include path).
 GENERATED = {"kestrvol_version.h"}
+# The C header for hosts, shipped as include/kestrvol.h: the sample host
+# includes it by that name, as a host does, and nothing else of the tree.
+SHIPPED = {"kestrvol.h": "contract/kestrvol.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc", ".in")
@@ -104,6 +106,8 @@ def main():
                                               "includes no system header but the freestanding ones")
                             continue
                         if target in GENERATED:
+                            continue
+                        if top == "sample_host" and target in SHIPPED:
                             continue
                         if "/" not in target:
                             if os.path.exists(os.path.join(root, os.path.dirname(path), target)):
