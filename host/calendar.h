@@ -77,6 +77,32 @@ inline NarrowCivilDate civil_from_days_narrow(int32_t day_count) {
   return civil_from_days_in<NarrowCivilDate, int32_t, uint32_t, 1840>(day_count);
 }
 
+// The span where every fourth year is a leap year and no other: 1 March
+// 1900 (day -21855) to 28 February 2100 (day 51193), the two hundred years
+// whose leap days are those of the years divisible by four. The
+// host's split counts these days without the century step.
+constexpr int32_t kFourYearFirstDay = -21855;
+constexpr uint32_t kFourYearDayCount = 73049;  // 200 * 365 + 49
+
+// The date of day kFourYearFirstDay + n, n < kFourYearDayCount, in 32-bit
+// integers: the year of the span, counted from 1 March, falls out of
+// (4n + 3) / 1461 and the day of that year out of the remainder; month and
+// day then come from Neri and Schneider's product, as in civil_from_days.
+// The same date as civil_from_days, which the host tests hold it to on
+// every day of the span.
+inline NarrowCivilDate civil_from_days_four_year(uint32_t n) {
+  const uint32_t n1 = 4 * n + 3;
+  const uint32_t year_of_span = n1 / 1461;
+  const uint32_t day_of_year = (n1 - 1461 * year_of_span) / 4;  // 1 March = 0
+  const uint32_t n3 = 2141 * day_of_year + 197913;
+  const uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
+  NarrowCivilDate date;
+  date.year = static_cast<int32_t>(1900 + year_of_span + january_or_february);
+  date.month = static_cast<int32_t>((n3 >> 16) - 12 * january_or_february);
+  date.day = static_cast<int32_t>((n3 & 0xffff) / 2141 + 1);
+  return date;
+}
+
 // Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
 int weekday_index(int64_t day_count);
 
