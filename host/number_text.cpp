@@ -171,24 +171,13 @@ bool fixed_text(double value, int32_t decimals, char* text, int* length) {
   return true;
 }
 
-void write_number(uint8_t* output, int32_t width, double value, int32_t decimals) {
-  // The seconds without decimals, the usual request: 0 <= value < 99.5 (the
-  // bits of a positive double order as the double, so this also leaves out
-  // -0.0 and not-a-numbers), at least two places. Rounded as above; one
-  // digit has a blank in front of it.
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  constexpr uint64_t k99Half = 0x4058e00000000000ull;  // 99.5
-  if (decimals == 0 && bits < k99Half && width >= 2) {
-    uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(value));
-    const double rest = value - static_cast<double>(static_cast<int32_t>(whole));
-    if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
-    uint8_t* const last_two = output + width - 2;
-    if (width > 2) std::memset(output, ' ', static_cast<size_t>(width - 2));
-    std::memcpy(last_two, kPairs + 2 * whole, 2);
-    if (whole < 10) last_two[0] = ' ';
-    return;
-  }
+namespace {
+
+// Everything but write_number's path for the seconds without decimals: a
+// function of its own, so that that path sets up no frame for printf's
+// buffers.
+__attribute__((noinline)) void write_other_number(uint8_t* output, int32_t width, double value,
+                                                  int32_t decimals) {
   Fixed f;
   if (fixed_parts(value, decimals, &f)) {
     const int n = fixed_length(f, decimals);
@@ -216,6 +205,29 @@ void write_number(uint8_t* output, int32_t width, double value, int32_t decimals
   const size_t blanks = static_cast<size_t>(width - needed);
   std::memset(output, ' ', blanks);
   std::memcpy(output + blanks, text, static_cast<size_t>(needed));
+}
+
+}  // namespace
+
+void write_number(uint8_t* output, int32_t width, double value, int32_t decimals) {
+  // The seconds without decimals, the usual request: 0 <= value < 99.5 (the
+  // bits of a positive double order as the double, so this also leaves out
+  // -0.0 and not-a-numbers), at least two places. Rounded as above; one
+  // digit has a blank in front of it.
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t k99Half = 0x4058e00000000000ull;  // 99.5
+  if (decimals == 0 && bits < k99Half && width >= 2) {
+    uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(value));
+    const double rest = value - static_cast<double>(static_cast<int32_t>(whole));
+    if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
+    uint8_t* const last_two = output + width - 2;
+    if (width > 2) std::memset(output, ' ', static_cast<size_t>(width - 2));
+    std::memcpy(last_two, kPairs + 2 * whole, 2);
+    if (whole < 10) last_two[0] = ' ';
+    return;
+  }
+  write_other_number(output, width, value, decimals);
 }
 
 }  // namespace kvhost
