@@ -52,6 +52,13 @@ per_line() {
   local name=$1
   local input=$work/$name.txt
   local native_1=() native_4=() windows_1=() windows_4=()
+  # One run of each tool first, not timed: the page cache holds the input,
+  # and Wine's server is running (it stays a few seconds after its last
+  # program), so that no timed run pays for starting it.
+  one_run "$input" 1 "$native" batch > /dev/null
+  if [ -n "$windows" ]; then
+    one_run "$input" 1 env -u KESTRVOL_MODULE wine "$windows" batch > /dev/null
+  fi
   for _ in $(seq "$runs"); do
     native_1+=("$(one_run "$input" 1 "$native" batch)")
     native_4+=("$(one_run "$input" 4 "$native" batch)")

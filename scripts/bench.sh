@@ -93,6 +93,9 @@ for run in $(seq "$runs"); do
     echo
     echo "The plain timing loop, the .so natively and the DLL under Wine side by side (ns per value);"
     echo "pair 1: .so on core $core_a, DLL on core $core_b; pair 2 the cores swapped:"
+    # Wine's server started before the timed pairs (it stays a few seconds
+    # after its last program).
+    env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" --help > /dev/null 2>&1 || true
     for pair in 1 2; do
       if [ "$pair" = 1 ]; then so_core=$core_a; dll_core=$core_b; else so_core=$core_b; dll_core=$core_a; fi
       pin "$dll_core" env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" \
