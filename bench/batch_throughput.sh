@@ -5,9 +5,10 @@
 # over, through cat), and its ns per line is the difference of the two wall
 # times over the 3 * LINES lines between, so that the start of the process,
 # the module's load and the language data (and under Wine, Wine's start,
-# which varies by seconds) fall out. Each size is timed RUNS times and the
-# median taken; the runs of the two tools and sizes take turns. Output to
-# /dev/null.
+# which varies by up to seconds) fall out. Each size is timed RUNS times
+# and the shortest taken: what the machine and Wine add to a run (a slow
+# start, another program on the core) only ever lengthens it. The runs of
+# the two tools and sizes take turns. Output to /dev/null.
 #
 #   bash bench/batch_throughput.sh WORK NATIVE_TOOL GENERATOR LINES RUNS RESULT [WINDOWS_TOOL]
 #
@@ -45,7 +46,7 @@ one_run() {
   echo $((stop - start))
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+shortest() { sort -n | head -n 1; }
 
 # ns per line of both tools on one input, by the slope.
 per_line() {
@@ -68,12 +69,12 @@ per_line() {
     fi
   done
   local a b n w=-
-  a=$(printf '%s\n' "${native_1[@]}" | median)
-  b=$(printf '%s\n' "${native_4[@]}" | median)
+  a=$(printf '%s\n' "${native_1[@]}" | shortest)
+  b=$(printf '%s\n' "${native_4[@]}" | shortest)
   n=$(awk -v a="$a" -v b="$b" -v n="$lines" 'BEGIN { printf "%.1f", (b - a) / (3 * n) }')
   if [ -n "$windows" ]; then
-    a=$(printf '%s\n' "${windows_1[@]}" | median)
-    b=$(printf '%s\n' "${windows_4[@]}" | median)
+    a=$(printf '%s\n' "${windows_1[@]}" | shortest)
+    b=$(printf '%s\n' "${windows_4[@]}" | shortest)
     w=$(awk -v a="$a" -v b="$b" -v n="$lines" 'BEGIN { printf "%.1f", (b - a) / (3 * n) }')
   fi
   echo "$n $w"
@@ -88,5 +89,5 @@ for name in $batch_inputs; do
   awk -v i="$name" -v n="$n" -v w="$w" 'BEGIN {
     printf "%-14s %12s %12s %8s\n", i, n, w, (w == "-" || n <= 0) ? "-" : sprintf("%.2f", w / n) }'
 done
-echo "ns per line (wall clock; the slope between $lines and $((4 * lines)) lines, the median"
+echo "ns per line (wall clock; the slope between $lines and $((4 * lines)) lines, the shortest"
 echo "of $runs runs of each size)"
