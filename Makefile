@@ -22,11 +22,13 @@
 #   make demo         build the module and the tool natively (nothing else)
 #                     and show the formats on a few dates
 #   make bench        release builds in build/bench (native) and
-#                     build/bench/win32 (MinGW); the benchmark table against
-#                     strftime, {fmt} and ICU, the DLL beside the .so under
-#                     Wine, callgrind instruction counts and kestrvol batch's
-#                     throughput on both builds; build/bench/results.json and
-#                     the tables of docs/performance.md made from it
+#                     build/bench/win32 (MinGW); three runs of the benchmark
+#                     table against strftime, {fmt}, ICU and the floors, the
+#                     DLL beside the .so under Wine (cores swapped) and
+#                     kestrvol batch's throughput on both builds, callgrind
+#                     instruction counts; build/bench/results.json and the
+#                     tables of docs/performance.md made from it; ends with
+#                     one line on the targets of bench/targets.json
 #   make sanitize     module, host and tests with ASan and UBSan in
 #                     build/sanitize, and their ctest
 #   make tsan         the thread test (eight threads of layout calls) with the

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # kestrvol batch's throughput on a few fixed inputs, natively and (when
-# given) the Windows tool under Wine: for each input, the wall-clock time of
-# the whole input less that of its first line alone (which is the start of
-# the process, the module's load and the language data), over the lines
-# between; the median of RUNS runs of each. Output to /dev/null.
+# given) the Windows tool under Wine, by the slope between two input sizes:
+# each tool reads LINES lines and 4 * LINES lines (the input four times
+# over, through cat), and its ns per line is the difference of the two wall
+# times over the 3 * LINES lines between, so that the start of the process,
+# the module's load and the language data (and under Wine, Wine's start,
+# which varies by up to seconds) fall out. Each size is timed RUNS times
+# and the shortest taken: what the machine and Wine add to a run (a slow
+# start, another program on the core) only ever lengthens it. The runs of
+# the two tools and sizes take turns. Output to /dev/null.
 #
 #   bash bench/batch_throughput.sh WORK NATIVE_TOOL GENERATOR LINES RUNS RESULT [WINDOWS_TOOL]
 #
 # GENERATOR is tests/support's batch_requests (the random mix). RESULT gets
 # one line per input: "INPUT NATIVE_NS WINDOWS_NS" (WINDOWS_NS "-" without
 # a Windows tool); the inputs are numeric-date, month-name, date-and-time
-# and random-mix. The table is printed too.
+# (over the days of 1900 to 2100, the realistic values) and random-mix. The
+# table is printed too, with the targets of bench/targets.json.
 set -euo pipefail
 usage="usage: batch_throughput.sh WORK NATIVE_TOOL GENERATOR LINES RUNS RESULT [WINDOWS_TOOL]"
 work=${1:?$usage}
@@ -20,77 +26,68 @@ lines=${4:?$usage}
 runs=${5:?$usage}
 result=${6:?$usage}
 windows=${7:-}
+root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$work"
-
-# The inputs: every value over the date range (day counts -138054 to
-# 6589335; second counts on the same days with a time of day and
-# milliseconds), in a fixed order that does not repeat a year nearby.
-make_input() {
-  local name=$1
-  [ -s "$work/$name.txt" ] && [ "$(wc -l < "$work/$name.txt")" = "$lines" ] && return 0
-  case "$name" in
-    numeric-date | month-name | date-and-time)
-      awk -v n="$lines" -v kind="$name" 'BEGIN {
-        for (i = 0; i < n; i++) {
-          day = -138054 + (i * 7919) % 6727390
-          if (kind == "numeric-date") print "HUNDFDD 11 0 " day
-          else if (kind == "month-name") print "HUNDFMN 10 0 " day
-          else printf "HUNDFDT 30 2 %.3f\n", day * 86400 + (i * 4801) % 86400 + (i % 1000) / 1000
-        }
-      }' > "$work/$name.txt" ;;
-    random-mix)
-      "$generate" "$lines" 20261220 > "$work/$name.txt" ;;
-  esac
-  head -n 1 "$work/$name.txt" > "$work/$name.one.txt"
-}
+# shellcheck source=bench/batch_inputs.sh
+source "$root/bench/batch_inputs.sh"
 
 now_ns() { date +%s%N; }
 
-# The wall time in ns of one run of a command with stdin from a file.
+# The wall time in ns of one run of a command reading COPIES copies of a
+# file on its standard input.
 one_run() {
-  local input=$1
-  shift
-  local start stop
+  local input=$1 copies=$2
+  shift 2
+  local files=() start stop
+  for _ in $(seq "$copies"); do files+=("$input"); done
   start=$(now_ns)
-  "$@" < "$input" > /dev/null 2>&1 || true
+  cat "${files[@]}" | "$@" > /dev/null 2>&1 || true
   stop=$(now_ns)
   echo $((stop - start))
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+shortest() { sort -n | head -n 1; }
 
-# ns per line of both tools on one input; the runs of the two tools take
-# turns, so that a change of the machine's load falls on both.
+# ns per line of both tools on one input, by the slope.
 per_line() {
   local name=$1
-  local native_full=() native_one=() windows_full=() windows_one=()
+  local input=$work/$name.txt
+  local native_1=() native_4=() windows_1=() windows_4=()
+  # One run of each tool first, not timed: the page cache holds the input,
+  # and Wine's server is running (it stays a few seconds after its last
+  # program), so that no timed run pays for starting it.
+  one_run "$input" 1 "$native" batch > /dev/null
+  if [ -n "$windows" ]; then
+    one_run "$input" 1 env -u KESTRVOL_MODULE wine "$windows" batch > /dev/null
+  fi
   for _ in $(seq "$runs"); do
-    native_full+=("$(one_run "$work/$name.txt" "$native" batch)")
-    native_one+=("$(one_run "$work/$name.one.txt" "$native" batch)")
+    native_1+=("$(one_run "$input" 1 "$native" batch)")
+    native_4+=("$(one_run "$input" 4 "$native" batch)")
     if [ -n "$windows" ]; then
-      windows_full+=("$(one_run "$work/$name.txt" env -u KESTRVOL_MODULE wine "$windows" batch)")
-      windows_one+=("$(one_run "$work/$name.one.txt" env -u KESTRVOL_MODULE wine "$windows" batch)")
+      windows_1+=("$(one_run "$input" 1 env -u KESTRVOL_MODULE wine "$windows" batch)")
+      windows_4+=("$(one_run "$input" 4 env -u KESTRVOL_MODULE wine "$windows" batch)")
     fi
   done
-  local f o n w=-
-  f=$(printf '%s\n' "${native_full[@]}" | median)
-  o=$(printf '%s\n' "${native_one[@]}" | median)
-  n=$(awk -v f="$f" -v o="$o" -v n="$lines" 'BEGIN { printf "%.1f", (f - o) / (n - 1) }')
+  local a b n w=-
+  a=$(printf '%s\n' "${native_1[@]}" | shortest)
+  b=$(printf '%s\n' "${native_4[@]}" | shortest)
+  n=$(awk -v a="$a" -v b="$b" -v n="$lines" 'BEGIN { printf "%.1f", (b - a) / (3 * n) }')
   if [ -n "$windows" ]; then
-    f=$(printf '%s\n' "${windows_full[@]}" | median)
-    o=$(printf '%s\n' "${windows_one[@]}" | median)
-    w=$(awk -v f="$f" -v o="$o" -v n="$lines" 'BEGIN { printf "%.1f", (f - o) / (n - 1) }')
+    a=$(printf '%s\n' "${windows_1[@]}" | shortest)
+    b=$(printf '%s\n' "${windows_4[@]}" | shortest)
+    w=$(awk -v a="$a" -v b="$b" -v n="$lines" 'BEGIN { printf "%.1f", (b - a) / (3 * n) }')
   fi
   echo "$n $w"
 }
 
 : > "$result"
 printf "%-14s %12s %12s %8s\n" input native windows win/nat
-for name in numeric-date month-name date-and-time random-mix; do
-  make_input "$name"
+for name in $batch_inputs; do
+  make_batch_input "$work" "$name" "$lines" "$generate"
   read -r n w < <(per_line "$name")
   echo "$name $n $w" >> "$result"
   awk -v i="$name" -v n="$n" -v w="$w" 'BEGIN {
     printf "%-14s %12s %12s %8s\n", i, n, w, (w == "-" || n <= 0) ? "-" : sprintf("%.2f", w / n) }'
 done
-echo "ns per line (wall clock, the median of $runs runs of $lines lines, less the first line alone)"
+echo "ns per line (wall clock; the slope between $lines and $((4 * lines)) lines, the shortest"
+echo "of $runs runs of each size)"

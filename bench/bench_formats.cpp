@@ -8,11 +8,14 @@
 // same binary: strftime (with gmtime_r, and snprintf for the seconds'
 // decimals), {fmt} (with gmtime_r) and ICU's SimpleDateFormat. The floor is
 // the host's split of the day count plus a copy of w bytes, which no layout
-// can beat.
+// can beat; the physical floor (bench/phys_floor.h) a plain routine that
+// writes the module's bytes with a split of its own.
 //
-// Every benchmark formats the same fixed spread of values per iteration;
-// the table reports CPU nanoseconds per value, the median of the
-// repetitions, and the ratios from this one run.
+// Every row runs on two sets of values (bench/support.h): the days of 1900
+// to 2100, on which the targets of bench/targets.json are judged, and the
+// whole date range. Every benchmark formats the same fixed spread of values
+// per iteration; the table reports CPU nanoseconds per value, the median of
+// the repetitions, and the ratios from this one run.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -25,29 +28,44 @@
 #include <vector>
 
 #include "bench/peers.h"
+#include "bench/phys_floor.h"
 #include "bench/support.h"
+#include "bench/targets.h"
 #include "contract/date_range.h"
+#include "contract/formats.h"
 
 namespace {
 
 using kvbench::kValueCount;
 
+using kvbench::ValueSet;
+
 struct State {
   kvhost::ModuleOnHost module;
   kvbench::PeerLocales locales;
-  std::vector<double> days;
-  std::vector<double> seconds;
+  std::vector<double> days[2];  // by ValueSet
+  std::vector<double> seconds[2];
+  uint8_t separator = '.';
+  std::vector<kvbench::Target> targets;
 };
 
 State* g_state = nullptr;
 
-const std::vector<double>& values_of(const kvbench::BenchCase& c) {
-  return c.seconds ? g_state->seconds : g_state->days;
+// A row on one set of values: what every benchmark function is handed.
+struct Job {
+  const kvbench::BenchCase* c;
+  ValueSet set;
+};
+
+const std::vector<double>& values_of(const Job& job) {
+  const int k = static_cast<int>(job.set);
+  return job.c->seconds ? g_state->seconds[k] : g_state->days[k];
 }
 
-void bench_kestrvol(benchmark::State& state, const kvbench::BenchCase* c) {
+void bench_kestrvol(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
   const kv::LayoutRoutine routine = g_state->module.routine(c->format_index);
-  std::vector<double> cells = values_of(*c);
+  std::vector<double> cells = values_of(job);
   uint8_t out[64];
   kv::FormatRequest request = {};
   for (auto _ : state) {
@@ -64,8 +82,9 @@ void bench_kestrvol(benchmark::State& state, const kvbench::BenchCase* c) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells.size()));
 }
 
-void bench_strftime(benchmark::State& state, const kvbench::BenchCase* c) {
-  const std::vector<double>& values = values_of(*c);
+void bench_strftime(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
+  const std::vector<double>& values = values_of(job);
   char out[128];
   for (auto _ : state) {
     for (double v : values) {
@@ -76,8 +95,9 @@ void bench_strftime(benchmark::State& state, const kvbench::BenchCase* c) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
-void bench_fmt(benchmark::State& state, const kvbench::BenchCase* c) {
-  const std::vector<double>& values = values_of(*c);
+void bench_fmt(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
+  const std::vector<double>& values = values_of(job);
   const std::locale& locale = g_state->locales.fmt_locale;
   char out[256];
   for (auto _ : state) {
@@ -89,8 +109,9 @@ void bench_fmt(benchmark::State& state, const kvbench::BenchCase* c) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
-void bench_icu(benchmark::State& state, const kvbench::BenchCase* c) {
-  const std::vector<double>& values = values_of(*c);
+void bench_icu(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
+  const std::vector<double>& values = values_of(job);
   kvbench::IcuPeer icu(*c);
   if (!icu.ok()) {
     state.SkipWithError("ICU refused the pattern");
@@ -107,8 +128,9 @@ void bench_icu(benchmark::State& state, const kvbench::BenchCase* c) {
 
 // The host's split of the day count, reached as the module reaches it, and
 // a copy of w bytes of the module's text.
-void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
-  const std::vector<double>& values = values_of(*c);
+void bench_floor(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
+  const std::vector<double>& values = values_of(job);
   kv::HostContext* host = g_state->module.host().context();
   auto entry = [host](kv::ServiceNumber n) { return host->vector_table[n.vector][n.slot]; };
   const auto datetime_date = reinterpret_cast<kv::HostDoubleFn>(entry(kv::kHostDatetimeDate));
@@ -131,8 +153,43 @@ void bench_floor(benchmark::State& state, const kvbench::BenchCase* c) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
 }
 
-const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor"};
-constexpr int kPeerCount = 5;
+// The physical floor: the plain routine's bytes for every value.
+void bench_phys_floor(benchmark::State& state, Job job) {
+  const kvbench::BenchCase* c = job.c;
+  const std::vector<double>& values = values_of(job);
+  const uint8_t separator = g_state->separator;
+  uint8_t out[64];
+  for (auto _ : state) {
+    for (double v : values) {
+      kvbench::phys_floor_text(*c, separator, v, out);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+
+// Whether the plain routine writes the module's bytes for every value of
+// the job; the physical floor is timed only then.
+bool phys_floor_agrees(const Job& job) {
+  const kvbench::BenchCase& c = *job.c;
+  if (!kvbench::has_phys_floor(c)) return false;
+  for (double v : values_of(job)) {
+    uint8_t module_text[64];
+    uint8_t plain_text[64];
+    g_state->module.format(c.format_index, c.width, c.decimals, v, module_text);
+    kvbench::phys_floor_text(c, g_state->separator, v, plain_text);
+    if (std::memcmp(module_text, plain_text, static_cast<size_t>(c.width)) != 0) {
+      std::fprintf(stderr, "kestrvol-bench: the physical floor of %s writes other bytes for %.17g;"
+                   " not timed\n", kvbench::row_label(c, job.set).c_str(), v);
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* const kPeers[] = {"kestrvol", "strftime", "fmt", "icu", "floor", "phys_floor"};
+constexpr int kPeerCount = 6;
 
 
 // Collects CPU nanoseconds per value of every repetition; prints one
@@ -214,66 +271,78 @@ void print_samples() {
   std::printf("\n");
 }
 
+// The ratios the targets judge, by their measure's name.
+double measure_of(const std::string& measure, const double* ns) {
+  const double kv = ns[0] > 0 ? ns[0] : 1e-9;
+  if (measure == "strftime/kestrvol") return ns[1] / kv;
+  if (measure == "fmt/kestrvol") return ns[2] / kv;
+  if (measure == "icu/kestrvol") return ns[3] / kv;
+  if (measure == "kestrvol/phys_floor") return ns[5] > 0 ? kv / ns[5] : -1.0;
+  return -1.0;
+}
+
+const char* const kMeasures[] = {"strftime/kestrvol", "fmt/kestrvol", "icu/kestrvol",
+                                 "kestrvol/phys_floor"};
+
 void print_table(const TableReporter& reporter) {
-  std::printf(
-      "%-9s %-6s %8s %8s %8s %8s %7s | %6s %6s %6s %6s | %s\n", "format", "width", "kestrvol",
-      "strftime", "fmt", "ICU", "floor", "str/kv", "fmt/kv", "ICU/kv", "kv/fl", "targets");
-  int missed = 0;
-  for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const kvbench::BenchCase& c = kvbench::kCases[i];
-    const std::string name = kvbench::row_name(c);
-    double ns[kPeerCount];
-    for (int p = 0; p < kPeerCount; ++p) ns[p] = reporter.median(name + "/" + kPeers[p]);
-    const double kv = ns[0] > 0 ? ns[0] : 1e-9;
-    const double r_strftime = ns[1] / kv;
-    const double r_fmt = ns[2] / kv;
-    const double r_icu = ns[3] / kv;
-    const double r_floor = ns[4] > 0 ? kv / ns[4] : 0.0;
-    std::string targets;
-    auto check = [&targets, &missed](bool met, const char* what) {
-      if (!met) {
-        targets += targets.empty() ? "" : " ";
-        targets += what;
-        ++missed;
+  std::vector<std::string> misses;
+  for (ValueSet set : kvbench::kValueSets) {
+    std::printf("Values %s:\n", kvbench::value_set_name(set));
+    std::printf("%-9s %-6s %8s %8s %8s %8s %7s %7s | %6s %6s %6s %6s %6s | %s\n", "format",
+                "width", "kestrvol", "strftime", "fmt", "ICU", "floor", "phys", "str/kv",
+                "fmt/kv", "ICU/kv", "kv/fl", "kv/ph", "targets");
+    for (int i = 0; i < kvbench::kCaseCount; ++i) {
+      const kvbench::BenchCase& c = kvbench::kCases[i];
+      const std::string name = kvbench::row_label(c, set);
+      double ns[kPeerCount];
+      for (int p = 0; p < kPeerCount; ++p) ns[p] = reporter.median(name + "/" + kPeers[p]);
+      const double kv = ns[0] > 0 ? ns[0] : 1e-9;
+      std::string marks;
+      // The targets are judged on the realistic values only.
+      if (set == ValueSet::kRealistic) {
+        for (const char* measure : kMeasures) {
+          const double value = measure_of(measure, ns);
+          for (const kvbench::Target* t : kvbench::targets_for(g_state->targets, measure, name)) {
+            if (value >= 0 && kvbench::target_met(*t, value)) continue;
+            marks += marks.empty() ? "" : " ";
+            marks += t->name;
+            misses.push_back(name + " " + t->name);
+          }
+        }
+        if (marks.empty()) marks = "met";
       }
-    };
-    check(r_strftime >= 5.0, "strftime<5x");
-    check(r_fmt >= 4.0, "fmt<4x");
-    check(r_icu >= 50.0, "ICU<50x");
-    if (c.floor_target) check(r_floor <= 2.5, "floor>2.5x");
-    const std::string width = kvbench::row_width(c);
-    std::printf(
-        "%-9s %-6s %8.1f %8.1f %8.1f %8.1f %7.1f | %6.1f %6.1f %6.1f %6.2f | %s\n", c.format,
-        width.c_str(), ns[0], ns[1], ns[2], ns[3], ns[4], r_strftime, r_fmt, r_icu, r_floor,
-        targets.empty() ? "met" : targets.c_str());
+      const std::string width = kvbench::row_width(c);
+      std::printf("%-9s %-6s %8.1f %8.1f %8.1f %8.1f %7.1f %7.1f | %6.1f %6.1f %6.1f %6.2f %6.2f | %s\n",
+                  c.format, width.c_str(), ns[0], ns[1], ns[2], ns[3], ns[4], ns[5], ns[1] / kv,
+                  ns[2] / kv, ns[3] / kv, ns[4] > 0 ? kv / ns[4] : 0.0,
+                  ns[5] > 0 ? kv / ns[5] : 0.0, marks.c_str());
+    }
+    std::printf("\n");
   }
-  std::printf("\nns per value (CPU time, median of the repetitions); width/decimals for HUNDFDT.\n"
-              "Targets: peer/kestrvol >= 5 (strftime), 4 ({fmt}), 50 (ICU); kestrvol/floor <= "
-              "2.5 for HUNDFDD, HUNDFDN, HUNDFDWN.\n%s\n",
-              missed == 0 ? "Every target met." : "Some targets missed (see the last column).");
-  std::printf("\nThe bound on the ratios: peer / floor, the ratio a layout would reach if it cost\n"
-              "no more than the host's split and the copy of w bytes.\n");
-  std::printf("%-9s %-6s %8s %8s %8s\n", "format", "width", "str/fl", "fmt/fl", "ICU/fl");
-  for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const kvbench::BenchCase& c = kvbench::kCases[i];
-    const std::string name = kvbench::row_name(c);
-    const double floor = reporter.median(name + "/floor");
-    if (floor <= 0) continue;
-    const std::string width = kvbench::row_width(c);
-    std::printf("%-9s %-6s %8.1f %8.1f %8.1f\n", c.format, width.c_str(),
-                reporter.median(name + "/strftime") / floor, reporter.median(name + "/fmt") / floor,
-                reporter.median(name + "/icu") / floor);
+  std::printf("ns per value (CPU time, median of the repetitions); width/decimals for HUNDFDT;\n"
+              "phys: the physical floor (HUNDFDD only). Targets: bench/targets.json, judged on\n"
+              "the values 1900-2100.\n");
+  if (misses.empty()) {
+    std::printf("Every target of this table met.\n");
+  } else {
+    std::printf("Targets missed:");
+    for (const std::string& m : misses) std::printf(" %s;", m.c_str());
+    std::printf("\n");
   }
 }
 
-// "ROW PEER NS" for every row and peer: the medians make bench collects.
+// "ROW PEER NS" for every row (ROW with "/full" for the whole range) and
+// peer: the medians make bench collects; a peer not timed is left out.
 bool write_medians(const TableReporter& reporter, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
-  for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const std::string name = kvbench::row_name(kvbench::kCases[i]);
-    for (const char* peer : kPeers) {
-      std::fprintf(file, "%s %s %.2f\n", name.c_str(), peer, reporter.median(name + "/" + peer));
+  for (ValueSet set : kvbench::kValueSets) {
+    for (int i = 0; i < kvbench::kCaseCount; ++i) {
+      const std::string name = kvbench::row_label(kvbench::kCases[i], set);
+      for (const char* peer : kPeers) {
+        const double ns = reporter.median(name + "/" + peer);
+        if (ns > 0) std::fprintf(file, "%s %s %.2f\n", name.c_str(), peer, ns);
+      }
     }
   }
   return std::fclose(file) == 0;
@@ -318,29 +387,47 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrvol-bench: %s\n", error.c_str());
     return 1;
   }
+  if (!kvbench::load_targets(kvbench::targets_path(), &state.targets, &error)) {
+    std::fprintf(stderr, "kestrvol-bench: %s\n", error.c_str());
+    return 1;
+  }
   state.locales = kvbench::set_up_locales();
-  state.days = kvbench::date_spread(kValueCount);
-  state.seconds = kvbench::datetime_spread(kValueCount);
+  for (ValueSet set : kvbench::kValueSets) {
+    state.days[static_cast<int>(set)] = kvbench::day_values(set, kValueCount);
+    state.seconds[static_cast<int>(set)] = kvbench::second_values(set, kValueCount);
+  }
+  {
+    // The language's date separator: the last byte of the numeric date.
+    uint8_t text[16];
+    state.module.format(kv::kHundfdd, 11, 0, 16238.0, text);
+    state.separator = text[10];
+  }
 
   std::printf("kestrvol-bench: %s, %d cores; module %s\n", cpu_model().c_str(),
               benchmark::CPUInfo::Get().num_cpus, kvhost::default_module_path().c_str());
   std::printf("strftime locale: %s; {fmt} locale: %s; ICU locale: hu\n",
               state.locales.strftime_hungarian ? "hu_HU.UTF-8" : "C (hu_HU not available)",
               state.locales.fmt_hungarian ? "hu_HU.UTF-8" : "classic (hu_HU not available)");
-  std::printf("values: %d day counts spread over %.0f..%.0f (1582-01-08..20000-12-26), "
-              "and as many second counts on the same days\n\n",
+  std::printf("values: %d day counts spread over 1900-01-01..2100-12-31, and over the whole\n"
+              "range %.0f..%.0f (1582-01-08..20000-12-26) beside them; as many second counts\n"
+              "on the same days\n\n",
               kValueCount, kv::kFirstDay, kv::kLastDay);
   print_samples();
   if (samples_only) return 0;
 
-  for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const kvbench::BenchCase* c = &kvbench::kCases[i];
-    const std::string name = kvbench::row_name(*c);
-    benchmark::RegisterBenchmark((name + "/kestrvol").c_str(), bench_kestrvol, c);
-    benchmark::RegisterBenchmark((name + "/strftime").c_str(), bench_strftime, c);
-    benchmark::RegisterBenchmark((name + "/fmt").c_str(), bench_fmt, c);
-    benchmark::RegisterBenchmark((name + "/icu").c_str(), bench_icu, c);
-    benchmark::RegisterBenchmark((name + "/floor").c_str(), bench_floor, c);
+  for (ValueSet set : kvbench::kValueSets) {
+    for (int i = 0; i < kvbench::kCaseCount; ++i) {
+      const Job job{&kvbench::kCases[i], set};
+      const std::string name = kvbench::row_label(*job.c, set);
+      benchmark::RegisterBenchmark((name + "/kestrvol").c_str(), bench_kestrvol, job);
+      benchmark::RegisterBenchmark((name + "/strftime").c_str(), bench_strftime, job);
+      benchmark::RegisterBenchmark((name + "/fmt").c_str(), bench_fmt, job);
+      benchmark::RegisterBenchmark((name + "/icu").c_str(), bench_icu, job);
+      benchmark::RegisterBenchmark((name + "/floor").c_str(), bench_floor, job);
+      if (phys_floor_agrees(job)) {
+        benchmark::RegisterBenchmark((name + "/phys_floor").c_str(), bench_phys_floor, job);
+      }
+    }
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

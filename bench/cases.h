@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "bench/support.h"
+
 namespace kvbench {
 
 // The {fmt} call of a row (peers.cpp writes them out).
@@ -28,8 +30,6 @@ struct BenchCase {
   const char* strftime;    // pattern; with decimals it ends before the seconds
   FmtKind fmt;
   const char* icu;         // ICU SimpleDateFormat pattern, locale "hu"
-  bool floor_target;       // to stay within 2.5 times the floor
-  int instruction_target;  // the module's own instructions per call stay below this
 };
 
 extern const BenchCase kCases[];
@@ -38,6 +38,9 @@ extern const int kCaseCount;
 // The row's name in every program's output: "HUNDFDD/w11", and for the
 // date and time "HUNDFDT/w30/d2".
 std::string row_name(const BenchCase& c);
+// The row's name with the set of values: the row's name for the realistic
+// values, "/full" after it for the whole date range.
+std::string row_label(const BenchCase& c, ValueSet set);
 // The row's width column: "11", and for the date and time "30/2".
 std::string row_width(const BenchCase& c);
 

@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
         "usage: kestrvol-count N\n"
         "Calls each row's routine N times (a multiple of 1024 covers the value\n"
         "spread evenly) and then 0 times, with callgrind dumping the counts of\n"
-        "each run as \"ROW/N\" and \"ROW/0\", and prints \"target ROW LIMIT\" for\n"
-        "each row (the module's instructions per call are to stay below LIMIT).\n"
+        "each run as \"ROW/N\" and \"ROW/0\": every row on the values of 1900-2100,\n"
+        "then on the whole date range (ROW ending in \"/full\").\n"
         "Meant to run under callgrind; see bench/count_instructions.sh.\n");
     return argc == 2 ? 0 : 2;
   }
@@ -74,16 +74,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrvol-count: %s\n", error.c_str());
     return 1;
   }
-  std::vector<double> days = kvbench::date_spread(kvbench::kValueCount);
-  std::vector<double> seconds = kvbench::datetime_spread(kvbench::kValueCount);
-  for (int i = 0; i < kvbench::kCaseCount; ++i) {
-    const kvbench::BenchCase& c = kvbench::kCases[i];
-    std::vector<double>& cells = c.seconds ? seconds : days;
-    const kv::LayoutRoutine routine = module.routine(c.format_index);
-    const std::string row = kvbench::row_name(c);
-    std::printf("target %s %d\n", row.c_str(), c.instruction_target);
-    count((row + "/" + std::to_string(calls)).c_str(), routine, cells, calls, c);
-    count((row + "/0").c_str(), routine, cells, 0, c);
+  for (kvbench::ValueSet set : kvbench::kValueSets) {
+    std::vector<double> days = kvbench::day_values(set, kvbench::kValueCount);
+    std::vector<double> seconds = kvbench::second_values(set, kvbench::kValueCount);
+    for (int i = 0; i < kvbench::kCaseCount; ++i) {
+      const kvbench::BenchCase& c = kvbench::kCases[i];
+      std::vector<double>& cells = c.seconds ? seconds : days;
+      const kv::LayoutRoutine routine = module.routine(c.format_index);
+      const std::string row = kvbench::row_label(c, set);
+      count((row + "/" + std::to_string(calls)).c_str(), routine, cells, calls, c);
+      count((row + "/0").c_str(), routine, cells, 0, c);
+    }
   }
   return 0;
 }

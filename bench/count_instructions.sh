@@ -10,8 +10,9 @@
 # collects it into build/bench/results.json).
 #
 # kestrvol-count calls each row's routine CALLS times (default 4096) and
-# then 0 times, each run dumped on its own; the loop's own instructions
-# (run_calls) are left out, and the 0-call run is taken off.
+# then 0 times, each run dumped on its own, on the values of 1900-2100 and
+# then on the whole range (rows ending in "/full"); the loop's own
+# instructions (run_calls) are left out, and the 0-call run is taken off.
 set -euo pipefail
 build=${1:?usage: count_instructions.sh BUILD_DIR [CALLS]}
 calls=${2:-4096}
@@ -57,8 +58,18 @@ sum_dump() {
 
 for f in "$out"/cg.out.*; do sum_dump "$f"; done > "$out/sums"
 
-printf "%-9s %-6s %9s %9s %9s %8s  %s\n" format width module host total target ""
-missed=0
+# The instruction targets of bench/targets.json for the rows: "ROW NAME OP
+# LIMIT" per row and target ("instructions": module + host; "host
+# instructions").
+root=$(cd "$(dirname "$0")/.." && pwd)
+rows=$(awk '{ print $1 }' "$out/sums" | sed 's:/[0-9]*$::' | sort -u)
+# shellcheck disable=SC2086
+python3 "$root/scripts/performance_tables.py" limits "instructions" $rows > "$out/limits"
+# shellcheck disable=SC2086
+python3 "$root/scripts/performance_tables.py" limits "host instructions" $rows >> "$out/limits"
+
+printf "%-9s %-6s %-9s %9s %9s %9s  %s\n" format width values module host total targets
+missed=""
 # Rows in the order of the table: kestrvol-count dumps them in that order.
 while read -r label module host loop; do
   case "$label" in */0) continue ;; esac
@@ -68,14 +79,22 @@ while read -r label module host loop; do
   h=$(( (host - host0) ))
   format=${row%%/*}
   rest=${row#*/}
+  values=1900-2100
+  case "$rest" in */full) values=full; rest=${rest%/full} ;; esac
   width=${rest#w}; width=${width/\/d//}
-  target=$(awk -v r="$row" '$1 == "target" && $2 == r { print $3 }' "$out/stdout")
-  mark=met
-  if awk -v m="$m" -v n="$calls" -v t="$target" 'BEGIN { exit !(m / n >= t) }'; then
-    mark=MISSED; missed=$((missed + 1))
-  fi
-  awk -v f="$format" -v w="$width" -v m="$m" -v h="$h" -v n="$calls" -v t="$target" -v k="$mark" \
-    'BEGIN { printf "%-9s %-6s %9.1f %9.1f %9.1f %8s  %s\n", f, w, m / n, h / n, (m + h) / n, "<" t, k }'
+  marks=""
+  while read -r _ name op limit measure; do
+    [ -n "$name" ] || continue
+    value=$(awk -v m="$m" -v h="$h" -v n="$calls" -v k="$measure" \
+      'BEGIN { printf "%.1f", (k == "host" ? h : m + h) / n }')
+    if ! awk -v v="$value" -v o="$op" -v l="$limit" 'BEGIN { exit !(o == "<=" ? v <= l : v >= l) }'; then
+      marks="$marks $name"
+      missed="$missed $row:$name"
+    fi
+  done < <(awk -v r="$row" '$1 == r { print $1, $2, $3, $4, ($5 == "host" ? "host" : "all") }' "$out/limits")
+  [ "$values" = full ] && marks=" -"
+  awk -v f="$format" -v w="$width" -v s="$values" -v m="$m" -v h="$h" -v n="$calls" -v k="${marks:- met}" \
+    'BEGIN { printf "%-9s %-6s %-9s %9.1f %9.1f %9.1f %s\n", f, w, s, m / n, h / n, (m + h) / n, k }'
   if [ -n "$result" ]; then
     awk -v r="$row" -v m="$m" -v h="$h" -v n="$calls" \
       'BEGIN { printf "%s %.1f %.1f\n", r, m / n, h / n }' >> "$result"
@@ -84,5 +103,6 @@ done < <(ls -v "$out"/cg.out.* | while read -r f; do sum_dump "$f"; done)
 echo
 echo "instructions per call (callgrind, $calls calls per row on the benchmark's values, the"
 echo "loop and a 0-call run taken off); module: inside kestrvol.so; host: the replacement"
-echo "host's services and the C library they call."
-if [ "$missed" = 0 ]; then echo "Every instruction target met."; else echo "$missed instruction targets missed."; fi
+echo "host's services and the C library they call. Targets: bench/targets.json, judged on"
+echo "the values 1900-2100."
+if [ -z "$missed" ]; then echo "Every instruction target met."; else echo "Instruction targets missed:$missed"; fi

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "contract/date_range.h"
+#include "host/calendar.h"
 
 namespace kvbench {
 
@@ -18,10 +19,11 @@ bool load_module(const LoadOptions& options, kvhost::ModuleOnHost* loaded, std::
   return loaded->open_with_catalogue(options.module_path, error);
 }
 
-std::vector<double> date_spread(int count) {
+namespace {
+
+std::vector<double> spread_over(int64_t first, int64_t last, int count) {
   std::vector<double> days(static_cast<size_t>(count));
-  const int64_t first = static_cast<int64_t>(kv::kFirstDay);
-  const int64_t span = static_cast<int64_t>(kv::kLastDay) - first;
+  const int64_t span = last - first;
   // Slot i holds the date of position (i * stride) mod count; a stride
   // coprime to count visits every position once.
   int64_t stride = count / 2 + 1;
@@ -42,8 +44,7 @@ std::vector<double> date_spread(int count) {
   return days;
 }
 
-std::vector<double> datetime_spread(int count) {
-  const std::vector<double> days = date_spread(count);
+std::vector<double> seconds_on(const std::vector<double>& days) {
   std::vector<double> seconds(days.size());
   for (size_t i = 0; i < days.size(); ++i) {
     const int64_t of_day = (static_cast<int64_t>(i) * 7919 + 3600) % 86400;
@@ -51,6 +52,29 @@ std::vector<double> datetime_spread(int count) {
     seconds[i] = days[i] * 86400.0 + static_cast<double>(of_day) + fraction;
   }
   return seconds;
+}
+
+}  // namespace
+
+std::vector<double> date_spread(int count) {
+  return spread_over(static_cast<int64_t>(kv::kFirstDay), static_cast<int64_t>(kv::kLastDay),
+                     count);
+}
+
+std::vector<double> datetime_spread(int count) { return seconds_on(date_spread(count)); }
+
+const char* value_set_name(ValueSet set) {
+  return set == ValueSet::kRealistic ? "1900-2100" : "full";
+}
+
+std::vector<double> day_values(ValueSet set, int count) {
+  if (set == ValueSet::kFull) return date_spread(count);
+  return spread_over(kvhost::days_from_civil(1900, 1, 1), kvhost::days_from_civil(2100, 12, 31),
+                     count);
+}
+
+std::vector<double> second_values(ValueSet set, int count) {
+  return seconds_on(day_values(set, count));
 }
 
 }  // namespace kvbench

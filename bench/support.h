@@ -35,6 +35,18 @@ std::vector<double> date_spread(int count);
 // walks through the whole day and a fraction of a second.
 std::vector<double> datetime_spread(int count);
 
+// The two sets of values the benchmarks run on: the realistic one, the days
+// of the years 1900 to 2100, on which the targets are judged, and the
+// whole date range beside it.
+enum class ValueSet { kRealistic, kFull };
+constexpr ValueSet kValueSets[] = {ValueSet::kRealistic, ValueSet::kFull};
+// "1900-2100" or "full", as results.json names them.
+const char* value_set_name(ValueSet set);
+
+// As date_spread and datetime_spread, over the days of the set.
+std::vector<double> day_values(ValueSet set, int count);
+std::vector<double> second_values(ValueSet set, int count);
+
 }  // namespace kvbench
 
 #endif

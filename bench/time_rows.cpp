@@ -4,8 +4,8 @@
 // make bench runs it natively too, so that the two builds are also compared
 // by one and the same loop.
 //
-// The rows and the values are those of kestrvol-bench (bench/cases.h,
-// bench/support.h), and each value is one FormatRequest and one call, set
+// The rows and the realistic values are those of kestrvol-bench
+// (bench/cases.h, bench/support.h), and each value is one FormatRequest and one call, set
 // up as kestrvol-bench sets it up. Each repetition times every row in a
 // shuffled order (fixed seed), each for at least the minimum time, in whole
 // rounds of the 1024 values; a row's time is the median of its repetitions,
@@ -31,7 +31,8 @@ namespace {
 const char kUsage[] =
     "usage: kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH] [--row NAME]\n"
     "Times one layout call on every row of the benchmark table with a plain\n"
-    "loop over the benchmark's values (the bundled language data) and prints\n"
+    "loop over the benchmark's values of 1900-2100 (the bundled language data)\n"
+    "and prints\n"
     "\"row NAME NS\" per row: wall-clock ns per value, the median of N\n"
     "repetitions (default 5) of at least SECONDS each (default 0.1). --row\n"
     "times the one row NAME (as printed: HUNDFDD/w11, HUNDFDT/w30/d2).\n";
@@ -108,8 +109,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrvol-time: %s\n", error.c_str());
     return 1;
   }
-  std::vector<double> days = kvbench::date_spread(kvbench::kValueCount);
-  std::vector<double> seconds = kvbench::datetime_spread(kvbench::kValueCount);
+  // The realistic values, on which the DLL's target is judged.
+  std::vector<double> days = kvbench::day_values(kvbench::ValueSet::kRealistic, kvbench::kValueCount);
+  std::vector<double> seconds =
+      kvbench::second_values(kvbench::ValueSet::kRealistic, kvbench::kValueCount);
 
   const int rows = kvbench::kCaseCount;
   bool row_found = only_row.empty();

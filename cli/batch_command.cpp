@@ -55,7 +55,13 @@ class Output {
     }
     p[8] = ' ';
     p[9] = '[';
-    std::memcpy(p + 10, bytes, static_cast<size_t>(width));
+    // A narrow field as one 16-byte copy: the field and the buffer both
+    // have room for it, and the bytes after the field are written over.
+    if (width <= 16) {
+      std::memcpy(p + 10, bytes, 16);
+    } else {
+      std::memcpy(p + 10, bytes, static_cast<size_t>(width));
+    }
     p[10 + width] = ']';
     p[11 + width] = '\n';
     used_ += 12 + static_cast<size_t>(width);
@@ -76,8 +82,10 @@ struct Runner {
   Output out;
   int64_t line_number = 0;
   bool any_bad = false;
-  uint8_t field[kBatchMaxWidth];
+  uint8_t field[kBatchMaxWidth + 16];  // 16 more for Output::field's copy
   std::string reason;
+  kv::FormatRequest call{};
+  double value = 0;
 
   void line(const char* text, size_t length) {
     ++line_number;
@@ -86,8 +94,15 @@ struct Runner {
       bad();
       return;
     }
-    const uint32_t status =
-        session.format(request.format, request.width, request.decimals, request.value, field);
+    // The request as format_call builds it, kept between lines: the
+    // routine writes nothing of it but result_length.
+    value = request.value;
+    call.width = request.width;
+    call.decimals = request.decimals;
+    call.value = &value;
+    call.output = field;
+    call.output_size = request.width;
+    const uint32_t status = session.routine(request.format)(&call);
     out.field(status, field, request.width);
   }
 
@@ -114,7 +129,7 @@ int run_batch(int argc, char** argv) {
   Session session(host_options);
   load_language_data(session, host_options);
 
-  Runner runner{session, Output(), 0, false, {}, {}};
+  Runner runner{session, Output(), 0, false, {}, {}, {}, 0};
   // The buffer always has room for a line at the limit: an unfinished line
   // that grows past it is dropped as it comes, and reported at its end.
   static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");

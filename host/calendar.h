@@ -77,6 +77,50 @@ inline NarrowCivilDate civil_from_days_narrow(int32_t day_count) {
   return civil_from_days_in<NarrowCivilDate, int32_t, uint32_t, 1840>(day_count);
 }
 
+// The span where every fourth year is a leap year and no other: 1 March
+// 1900 (day -21855) to 28 February 2100 (day 51193), the two hundred years
+// whose leap days are those of the years divisible by four. The
+// host's split counts these days without the century step.
+constexpr int32_t kFourYearFirstDay = -21855;
+constexpr uint32_t kFourYearDayCount = 73049;  // 200 * 365 + 49
+
+// Month and day of each day of a year counted from 1 March (0 to 365), by
+// Neri and Schneider's product as in civil_from_days, made once when the
+// program is compiled: bits 0 to 3 the month, 4 to 8 the day, bit 9 set for
+// January and February, which belong to the next calendar year.
+struct MarchDays {
+  uint16_t entries[366];
+};
+constexpr MarchDays make_march_days() {
+  MarchDays t{};
+  for (uint32_t day_of_year = 0; day_of_year < 366; ++day_of_year) {
+    const uint32_t n3 = 2141 * day_of_year + 197913;
+    const uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
+    const uint32_t month = (n3 >> 16) - 12 * january_or_february;
+    const uint32_t day = (n3 & 0xffff) / 2141 + 1;
+    t.entries[day_of_year] = static_cast<uint16_t>(month | day << 4 | january_or_february << 9);
+  }
+  return t;
+}
+inline constexpr MarchDays kMarchDays = make_march_days();
+
+// The date of day kFourYearFirstDay + n, n < kFourYearDayCount, in 32-bit
+// integers: the year of the span, counted from 1 March, falls out of
+// (4n + 3) / 1461 and the day of that year out of the remainder, whose
+// month and day kMarchDays holds. The same date as civil_from_days, which
+// the host tests hold it to on every day of the span.
+inline NarrowCivilDate civil_from_days_four_year(uint32_t n) {
+  const uint32_t n1 = 4 * n + 3;
+  const uint32_t year_of_span = n1 / 1461;
+  const uint32_t day_of_year = (n1 - 1461 * year_of_span) / 4;  // 1 March = 0
+  const uint32_t entry = kMarchDays.entries[day_of_year];
+  NarrowCivilDate date;
+  date.year = static_cast<int32_t>(1900 + year_of_span + (entry >> 9));
+  date.month = static_cast<int32_t>(entry & 15);
+  date.day = static_cast<int32_t>((entry >> 4) & 31);
+  return date;
+}
+
 // Weekday index of a whole day count: 0 = Monday (day 3) ... 6 = Sunday.
 int weekday_index(int64_t day_count);
 

@@ -106,6 +106,10 @@ void Host::Impl::refresh_tasks() {
     context.current_task_holder = nullptr;
     main_task->main_stand_in = current_task;
   }
+  kv::HostTask* answer = nullptr;
+  if (task_case == TaskCase::kAnswer) answer = current_task;
+  if (task_case == TaskCase::kOne) answer = KV_TASK_MAIN;
+  current_task_answer.store(answer, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,8 +201,7 @@ kv::HostTask* Host::task(int index) {
 }
 kv::HostTaskEnvironment* Host::decoy_environment() { return &impl_->decoy.environment; }
 int64_t Host::current_task_calls() const {
-  return static_cast<int64_t>((static_cast<uint64_t>(impl_->current_task_calls_high.load()) << 32) |
-                              impl_->current_task_calls_low.load());
+  return static_cast<int64_t>(impl_->current_task_calls.get());
 }
 int32_t Host::last_current_task_argument() const {
   return impl_->last_current_task_argument.load();
@@ -229,12 +232,12 @@ void Host::clear_fatal_calls() {
   impl_->fatal_calls.clear();
 }
 
-const RequestLog& Host::format_number_log() const { return impl_->number_log; }
-const RequestLog& Host::format_missing_log() const { return impl_->missing_log; }
+RequestLog Host::format_number_log() const { return impl_->number_log.get(); }
+RequestLog Host::format_missing_log() const { return impl_->missing_log.get(); }
 void Host::clear_request_logs() {
   Guard guard(impl_->lock);
-  impl_->number_log = RequestLog{};
-  impl_->missing_log = RequestLog{};
+  impl_->number_log.reset();
+  impl_->missing_log.reset();
 }
 
 double Host::missing_value() { return double_of(kMissingValueBits); }

@@ -150,8 +150,8 @@ class Host {
   void clear_fatal_calls();
 
   // host_format_number and host_format_missing calls.
-  const RequestLog& format_number_log() const;
-  const RequestLog& format_missing_log() const;
+  RequestLog format_number_log() const;
+  RequestLog format_missing_log() const;
   void clear_request_logs();
 
   // The host's missing-value constant and the text host_format_missing

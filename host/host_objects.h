@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,6 +46,121 @@ class Guard {
   SpinLock& lock_;
 };
 
+// A count of service calls that takes no lock. add() is a relaxed load and
+// store (calls from several threads at once may be counted once);
+// add_exact() one atomic addition, which counts every call of every
+// thread. The 32-bit build keeps the count in two words, its low word and
+// the wraps of that, since a 64-bit atomic there is a compare-and-swap loop
+// or an x87 move.
+class CallCount {
+ public:
+  void add() {
+#if UINTPTR_MAX > 0xffffffffu
+    count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+#else
+    const uint32_t low = low_.load(std::memory_order_relaxed) + 1;
+    low_.store(low, std::memory_order_relaxed);
+    if (low == 0) high_.store(high_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+#endif
+  }
+  void add_exact() {
+#if UINTPTR_MAX > 0xffffffffu
+    count_.fetch_add(1, std::memory_order_relaxed);
+#else
+    if (low_.fetch_add(1, std::memory_order_relaxed) == 0xffffffffu) {
+      high_.fetch_add(1, std::memory_order_relaxed);
+    }
+#endif
+  }
+  uint64_t get() const {
+#if UINTPTR_MAX > 0xffffffffu
+    return count_.load();
+#else
+    return (static_cast<uint64_t>(high_.load()) << 32) | low_.load();
+#endif
+  }
+  void reset() {
+#if UINTPTR_MAX > 0xffffffffu
+    count_.store(0);
+#else
+    low_.store(0);
+    high_.store(0);
+#endif
+  }
+
+ private:
+#if UINTPTR_MAX > 0xffffffffu
+  std::atomic<uint64_t> count_{0};
+#else
+  std::atomic<uint32_t> low_{0};
+  std::atomic<uint32_t> high_{0};
+#endif
+};
+
+// What host_format_number and host_format_missing record of each request:
+// the count and the last request's fields, each a relaxed store, so that
+// the services take no lock (a reader running at the same time as a call
+// may see fields of two requests). The count counts the calls of every
+// thread. The value is kept as its bits, in two
+// words on the 32-bit build (see CallCount).
+class RequestRecord {
+ public:
+  void record(const kv::FormatRequest* request) {
+    count_.add_exact();
+    width_.store(request->width, std::memory_order_relaxed);
+    decimals_.store(request->decimals, std::memory_order_relaxed);
+    uint64_t bits = kNoValueBits;
+    if (request->value != nullptr) std::memcpy(&bits, request->value, sizeof bits);
+    value_low_.store(static_cast<uintptr_t>(bits), std::memory_order_relaxed);
+#if UINTPTR_MAX == 0xffffffffu
+    value_high_.store(static_cast<uint32_t>(bits >> 32), std::memory_order_relaxed);
+#endif
+    host_word_1_.store(request->host_word_1, std::memory_order_relaxed);
+    host_word_3_.store(request->host_word_3, std::memory_order_relaxed);
+    output_size_.store(request->output_size, std::memory_order_relaxed);
+  }
+  RequestLog get() const {
+    RequestLog log;
+    log.count = static_cast<int64_t>(count_.get());
+    log.last.width = width_.load();
+    log.last.decimals = decimals_.load();
+    uint64_t bits = value_low_.load();
+#if UINTPTR_MAX == 0xffffffffu
+    bits = (static_cast<uint64_t>(value_high_.load()) << 32) | static_cast<uint32_t>(bits);
+#endif
+    std::memcpy(&log.last.value, &bits, sizeof bits);
+    log.last.host_word_1 = host_word_1_.load();
+    log.last.host_word_3 = host_word_3_.load();
+    log.last.output_size = output_size_.load();
+    return log;
+  }
+  void reset() {
+    count_.reset();
+    width_.store(0);
+    decimals_.store(0);
+    value_low_.store(0);
+#if UINTPTR_MAX == 0xffffffffu
+    value_high_.store(0);
+#endif
+    host_word_1_.store(0);
+    host_word_3_.store(0);
+    output_size_.store(0);
+  }
+
+ private:
+  static constexpr uint64_t kNoValueBits = 0x7ff8000000000000ull;  // a quiet NaN
+  CallCount count_;
+  std::atomic<int32_t> width_{0};
+  std::atomic<int32_t> decimals_{0};
+  std::atomic<uintptr_t> value_low_{0};  // all the bits on the 64-bit build
+#if UINTPTR_MAX == 0xffffffffu
+  std::atomic<uint32_t> value_high_{0};
+#endif
+  std::atomic<uintptr_t> host_word_1_{0};
+  std::atomic<uintptr_t> host_word_3_{0};
+  std::atomic<int32_t> output_size_{0};
+};
+
 // ---------------------------------------------------------------------------
 // The host's objects
 // ---------------------------------------------------------------------------
@@ -71,10 +188,11 @@ struct Host::Impl {
   kv::HostTask* holder_word = nullptr;
   int current = 0;
   TaskCase task_case = TaskCase::kAnswer;
-  // host_current_task's call count: the low word and the wraps of it.
-  std::atomic<uint32_t> current_task_calls_low{0};
-  std::atomic<uint32_t> current_task_calls_high{0};
+  // host_current_task's call count, and its answer while no thread has
+  // chosen an environment of its own (refresh_tasks keeps it).
+  CallCount current_task_calls;
   std::atomic<int32_t> last_current_task_argument{0};
+  std::atomic<kv::HostTask*> current_task_answer{nullptr};
 
   kv::HostServiceRecord service_record{};
   kv::HostServiceTables tables{};
@@ -103,8 +221,8 @@ struct Host::Impl {
   double time_part_shift = 0.0;
   FatalHandler fatal_handler = nullptr;
   std::vector<FatalCall> fatal_calls;
-  RequestLog number_log;
-  RequestLog missing_log;
+  RequestRecord number_log;
+  RequestRecord missing_log;
 
   SpinLock lock;
 

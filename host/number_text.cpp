@@ -61,23 +61,27 @@ inline uint32_t shifted(const Wide& w, int k) {
   return static_cast<uint32_t>(w.high >> (k - 64));
 }
 
-// Writes the digits of v backwards, ending at end; answers the new start.
-inline char* digits_back(char* end, uint32_t v) {
-  do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  return end;
-}
+// "00" to "99": the two digits of each number below 100.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-}  // namespace
+// The value in units of the last decimal: the sign, the whole part and the
+// fraction, rounded as printf rounds. False for the values and decimals
+// write_number leaves to printf.
+struct Fixed {
+  bool negative;
+  uint32_t whole;
+  uint32_t fraction;  // in units of the last decimal
+};
 
-bool fixed_text(double value, int32_t decimals, char* text, int* length) {
+bool fixed_parts(double value, int32_t decimals, Fixed* out) {
   if (decimals < 0 || decimals > 9 || !(abs_of(value) < 2147483648.0)) return false;
   const uint64_t bits = bits_of(value);
-  const bool negative = (bits >> 63) != 0;
+  out->negative = (bits >> 63) != 0;
   uint32_t whole;
-  uint32_t fraction = 0;  // in units of the last decimal
+  uint32_t fraction = 0;
   if (decimals == 0) {
     // No decimals: the value rounded to a whole number, a tie to the even
     // one; the truncation and the rest are exact below 2^31.
@@ -114,35 +118,75 @@ bool fixed_text(double value, int32_t decimals, char* text, int* length) {
       }
     }
   }
-  char digits[32];
-  char* const end = digits + sizeof digits;
-  char* start = end;
-  if (decimals > 0) {
-    for (int i = 0; i < decimals; ++i) {
-      *--start = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    *--start = '.';
+  out->whole = whole;
+  out->fraction = fraction;
+  return true;
+}
+
+// The number of digits of v (1 to 10).
+inline int digit_count(uint32_t v) {
+  int n = 1;
+  while (v >= 100) {
+    v /= 100;
+    n += 2;
   }
-  start = digits_back(start, whole);
-  if (negative) *--start = '-';
-  const int n = static_cast<int>(end - start);
-  std::memcpy(text, start, static_cast<size_t>(n));
+  return v >= 10 ? n + 1 : n;
+}
+
+// The length of the text of f with decimals decimals.
+inline int fixed_length(const Fixed& f, int32_t decimals) {
+  return (f.negative ? 1 : 0) + digit_count(f.whole) + (decimals > 0 ? decimals + 1 : 0);
+}
+
+// Writes count digits of v (leading zeros included) backwards, ending at
+// end; answers the new start.
+inline char* digits_back(char* end, uint32_t v, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count != 0) *--end = static_cast<char>('0' + v % 10);
+  return end;
+}
+
+// The text of f, which fixed_length measures, ending at end.
+inline void write_fixed(char* end, const Fixed& f, int32_t decimals) {
+  if (decimals > 0) {
+    end = digits_back(end, f.fraction, decimals);
+    *--end = '.';
+  }
+  end = digits_back(end, f.whole, digit_count(f.whole));
+  if (f.negative) *--end = '-';
+}
+
+}  // namespace
+
+bool fixed_text(double value, int32_t decimals, char* text, int* length) {
+  Fixed f;
+  if (!fixed_parts(value, decimals, &f)) return false;
+  const int n = fixed_length(f, decimals);
+  write_fixed(text + n, f, decimals);
   *length = n;
   return true;
 }
 
-void write_number(uint8_t* output, int32_t width, double value, int32_t decimals) {
-  char fixed[32];
-  int fixed_length = 0;
-  if (fixed_text(value, decimals, fixed, &fixed_length)) {
-    if (fixed_length > width) {
+namespace {
+
+// Everything but write_number's path for the seconds without decimals: a
+// function of its own, so that that path sets up no frame for printf's
+// buffers.
+__attribute__((noinline)) void write_other_number(uint8_t* output, int32_t width, double value,
+                                                  int32_t decimals) {
+  Fixed f;
+  if (fixed_parts(value, decimals, &f)) {
+    const int n = fixed_length(f, decimals);
+    if (n > width) {
       std::memset(output, '*', static_cast<size_t>(width));
       return;
     }
-    const size_t blanks = static_cast<size_t>(width - fixed_length);
-    std::memset(output, ' ', blanks);
-    std::memcpy(output + blanks, fixed, static_cast<size_t>(fixed_length));
+    write_fixed(reinterpret_cast<char*>(output) + width, f, decimals);
+    if (n < width) std::memset(output, ' ', static_cast<size_t>(width - n));
     return;
   }
   const int needed = KV_SNPRINTF(nullptr, 0, "%.*f", static_cast<int>(decimals), value);
@@ -161,6 +205,28 @@ void write_number(uint8_t* output, int32_t width, double value, int32_t decimals
   const size_t blanks = static_cast<size_t>(width - needed);
   std::memset(output, ' ', blanks);
   std::memcpy(output + blanks, text, static_cast<size_t>(needed));
+}
+
+}  // namespace
+
+void write_number(uint8_t* output, int32_t width, double value, int32_t decimals) {
+  // The seconds without decimals, the usual request: 0 <= value < 99.5 (the
+  // bits of a positive double order as the double, so this also leaves out
+  // -0.0 and not-a-numbers), at least two places. Rounded as above; one
+  // digit has a blank in front of it.
+  const uint64_t bits = bits_of(value);
+  constexpr uint64_t k99Half = 0x4058e00000000000ull;  // 99.5
+  if (decimals == 0 && bits < k99Half && width >= 2) {
+    uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(value));
+    const double rest = value - static_cast<double>(static_cast<int32_t>(whole));
+    if (rest > 0.5 || (rest == 0.5 && (whole & 1) != 0)) ++whole;
+    uint8_t* const last_two = output + width - 2;
+    if (width > 2) std::memset(output, ' ', static_cast<size_t>(width - 2));
+    std::memcpy(last_two, kPairs + 2 * whole, 2);
+    if (whole < 10) last_two[0] = ' ';
+    return;
+  }
+  write_other_number(output, width, value, decimals);
 }
 
 }  // namespace kvhost

@@ -10,7 +10,7 @@
 #include <limits>
 #include <utility>
 
-#if defined(__i386__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -71,6 +71,22 @@ const std::array<kv::ServiceEntry, kSlotCount> kUnserved =
 // ---------------------------------------------------------------------------
 const uint8_t kEmptyText[1] = {0};
 
+// The offset of floor(x) from the first day of the four-year span
+// (host/calendar.h), as an unsigned word: kFourYearDayCount or more for
+// every x outside the span, not-a-numbers and infinities included. The
+// truncation is the conversion instruction itself, which answers INT32_MIN
+// for every value it cannot convert.
+inline uint32_t four_year_offset(double x) {
+#if defined(__SSE2__)
+  const int32_t t = _mm_cvttsd_si32(_mm_set_sd(x));
+#else
+  if (!(x > -2147483648.0 && x < 2147483648.0)) return UINT32_MAX;
+  const int32_t t = static_cast<int32_t>(x);
+#endif
+  const uint32_t whole = static_cast<uint32_t>(t) - (static_cast<double>(t) > x ? 1u : 0u);
+  return whole - static_cast<uint32_t>(kFourYearFirstDay);
+}
+
 int32_t KV_CDECL host_message_text(int32_t table, int32_t number, const uint8_t** text,
                                    int32_t* length) {
   Host::Impl& h = active_impl("host_message_text");
@@ -119,55 +135,32 @@ void KV_CDECL host_fatal(int32_t code, int32_t detail) {
 }
 
 // Called once per layout call, so it takes no lock: the records are single
-// words, and the task case and the tasks change only between calls. The
-// call count is two 32-bit words (a 64-bit atomic is a locked instruction
-// or an x87 move on the 32-bit build), and the calling thread's own
-// environment is looked at only once some thread has chosen one: a
-// thread_local is emulated, and slow, on Windows.
-kv::HostTask* KV_CDECL host_current_task(int32_t which) {
-  Host::Impl& h = active_impl("host_current_task");
-  const uint32_t calls = h.current_task_calls_low.load(std::memory_order_relaxed) + 1;
-  h.current_task_calls_low.store(calls, std::memory_order_relaxed);
-  if (calls == 0) {
-    h.current_task_calls_high.store(h.current_task_calls_high.load(std::memory_order_relaxed) + 1,
-                                    std::memory_order_relaxed);
+// words, and the task case and the tasks change only between calls, when
+// refresh_tasks stores the answer. The calling thread's own environment is
+// looked at only once some thread has chosen one: a thread_local is
+// emulated, and slow, on Windows.
+kv::HostTask* thread_task(Host::Impl& h) {
+  if (h.task_case == TaskCase::kAnswer && t_thread_environment >= 0) {
+    return &h.tasks[t_thread_environment]->task;
   }
-  h.last_current_task_argument.store(which, std::memory_order_relaxed);
-  switch (h.task_case) {
-    case TaskCase::kAnswer: {
-      int index = h.current;
-      if (g_thread_environments_chosen.load(std::memory_order_relaxed) &&
-          t_thread_environment >= 0) {
-        index = t_thread_environment;
-      }
-      return &h.tasks[index]->task;
-    }
-    case TaskCase::kOne:
-      return KV_TASK_MAIN;
-    case TaskCase::kHolder:
-    case TaskCase::kMainWord:
-      break;
-  }
-  return nullptr;
+  return h.current_task_answer.load(std::memory_order_relaxed);
 }
 
-void log_request(Host::Impl& h, RequestLog* log, const kv::FormatRequest* request) {
-  Guard guard(h.lock);
-  ++log->count;
-  log->last.width = request->width;
-  log->last.decimals = request->decimals;
-  log->last.value =
-      request->value != nullptr ? *request->value : std::numeric_limits<double>::quiet_NaN();
-  log->last.host_word_1 = request->host_word_1;
-  log->last.host_word_3 = request->host_word_3;
-  log->last.output_size = request->output_size;
+kv::HostTask* KV_CDECL host_current_task(int32_t which) {
+  Host::Impl& h = active_impl("host_current_task");
+  h.current_task_calls.add();
+  h.last_current_task_argument.store(which, std::memory_order_relaxed);
+  if (__builtin_expect(g_thread_environments_chosen.load(std::memory_order_relaxed), 0)) {
+    return thread_task(h);
+  }
+  return h.current_task_answer.load(std::memory_order_relaxed);
 }
 
 // The missing-value text: "." right-aligned in the field.
 int32_t KV_CDECL host_format_missing(kv::FormatRequest* request) {
   Host::Impl& h = active_impl("host_format_missing");
   if (request == nullptr) return -1;
-  log_request(h, &h.missing_log, request);
+  h.missing_log.record(request);
   if (request->width < 1 || request->output == nullptr) return 0;
   std::memset(request->output, ' ', static_cast<size_t>(request->width) - 1);
   request->output[request->width - 1] = '.';
@@ -178,7 +171,7 @@ int32_t KV_CDECL host_format_missing(kv::FormatRequest* request) {
 int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
   Host::Impl& h = active_impl("host_format_number");
   if (request == nullptr) return -1;
-  log_request(h, &h.number_log, request);
+  h.number_log.record(request);
   if (request->width < 1 || request->output == nullptr) return 0;
   const double value =
       request->value != nullptr ? *request->value : std::numeric_limits<double>::quiet_NaN();
@@ -204,6 +197,16 @@ double KV_CDECL host_date_part(double v) { return whole_trunc(v); }
 int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
   Host::Impl& h = active_impl("host_date_to_ymd");
   const bool fails = h.split_fails.load(std::memory_order_relaxed);
+  if (!fails && year != nullptr && month != nullptr && day != nullptr) {
+    const uint32_t n = four_year_offset(day_count);
+    if (n < kFourYearDayCount) {
+      const NarrowCivilDate date = civil_from_days_four_year(n);
+      *year = date.year;
+      *month = date.month;
+      *day = date.day;
+      return 0;
+    }
+  }
   // Not-a-numbers and infinities fail the comparison too.
   if (fails || !(abs_of(day_count) <= kSplitLimit)) return 1;
   if (year == nullptr || month == nullptr || day == nullptr) return 1;

@@ -2,22 +2,28 @@
 # make bench: a release build of its own in BENCH_BUILD with the hu_HU
 # locale built into it for strftime and {fmt} (the C locale when that cannot
 # be done), and a Windows release build in BENCH_BUILD/win32 (MinGW, run
-# under Wine); then, in one run:
+# under Wine); then BENCH_RUNS (3) runs of the timed parts, so that every
+# ratio has the spread of the runs beside it:
 #   - the benchmark table (kestrvol-bench, Google Benchmark);
-#   - the plain timing loop on the same rows, natively and the DLL under
-#     Wine (kestrvol-time);
-#   - the instruction counts under callgrind (bench/count_instructions.sh);
-#   - kestrvol batch's throughput on fixed inputs with both builds' tools
-#     (bench/batch_throughput.sh);
-# collected into BENCH_BUILD/results.json, from which the tables of
-# docs/performance.md are made (scripts/performance_tables.py). Installs
-# what is missing when run as root. Run from the source root; the benchmark
-# program's arguments follow.
+#   - the plain timing loop on the same rows, the .so natively and the DLL
+#     under Wine side by side on two cores, twice with the cores swapped
+#     (kestrvol-time);
+#   - kestrvol batch's throughput on fixed inputs with both builds' tools,
+#     by the slope between two input sizes (bench/batch_throughput.sh);
+# and once the instruction counts under callgrind, of the layout calls
+# (bench/count_instructions.sh) and of kestrvol batch's lines
+# (bench/batch_instructions.sh); all collected into BENCH_BUILD/results.json,
+# from which the tables of docs/performance.md are made
+# (scripts/performance_tables.py). The last line judges the targets of
+# bench/targets.json. Installs what is missing when run as root. Run from
+# the source root; the benchmark program's arguments follow.
 #
 #   bash scripts/bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]
 #
-# BATCH_LINES (1000000) and BATCH_RUNS (5) set the batch inputs' size and
-# runs; TIME_REPETITIONS (9) the plain loop's repetitions.
+# BENCH_RUNS (3) the runs; BENCH_CORES ("N-2 N-1" of N cores) the two cores
+# of the side-by-side loop; TIME_REPETITIONS (9) its repetitions;
+# BATCH_LINES (1000000) the batch inputs' smaller size (the larger is four
+# times it) and BATCH_SIZE_RUNS (5) the runs of each size.
 set -euo pipefail
 bench=${1:?usage: bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]}
 jobs=${2:?usage: bench.sh BENCH_BUILD JOBS [BENCHMARK_ARGS...]}
@@ -66,42 +72,66 @@ else
 fi
 
 out=$bench/out
+rm -rf "$out"
 mkdir -p "$out"
-LOCPATH=$(cd "$bench" && pwd)/locale "$bench/bin/kestrvol-bench" --medians "$out/medians.txt" "$@"
-
-echo
-echo "The plain timing loop, the .so natively and the DLL under Wine side by side (ns per value):"
-# The two run at the same time, each on a core of its own, so that the load
-# of a shared machine falls on both alike; their ratio is the DLL's cost.
+runs=${BENCH_RUNS:-3}
 repetitions=${TIME_REPETITIONS:-9}
-: > "$out/windows-time.txt"
-if [ "$have_windows" = 1 ]; then
-  env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" --repetitions "$repetitions" \
-    > "$out/windows-time.raw" &
-  windows_pid=$!
+# The two cores the .so and the DLL run on side by side, swapped in the
+# second of each run's two pairs.
+read -r core_a core_b < <(echo "${BENCH_CORES:-$(( $(nproc) - 2 )) $(( $(nproc) - 1 ))}")
+if ! command -v taskset >/dev/null; then
+  echo "bench: no taskset; the DLL and the .so run on cores the system picks"
 fi
-"$bench/bin/kestrvol-time" --repetitions "$repetitions" > "$out/native-time.txt"
-if [ "$have_windows" = 1 ]; then
-  wait "$windows_pid"
-  tr -d '\r' < "$out/windows-time.raw" > "$out/windows-time.txt"
-fi
-printf "%-16s %9s %9s %8s\n" row .so DLL DLL/.so
-join <(awk '{ print $2, $3 }' "$out/native-time.txt" | sort) \
-  <(awk '{ print $2, $3 }' "$out/windows-time.txt" | sort) 2>/dev/null |
-  awk '{ printf "%-16s %9.1f %9.1f %8.2f\n", $1, $2, $3, $3 / $2 }' || true
+pin() { if command -v taskset >/dev/null; then taskset -c "$1" "${@:2}"; else "${@:2}"; fi; }
+
+for run in $(seq "$runs"); do
+  echo
+  echo "=== run $run of $runs"
+  LOCPATH=$(cd "$bench" && pwd)/locale "$bench/bin/kestrvol-bench" --medians "$out/medians.$run.txt" "$@"
+
+  if [ "$have_windows" = 1 ]; then
+    echo
+    echo "The plain timing loop, the .so natively and the DLL under Wine side by side (ns per value);"
+    echo "pair 1: .so on core $core_a, DLL on core $core_b; pair 2 the cores swapped:"
+    # Wine's server started before the timed pairs (it stays a few seconds
+    # after its last program).
+    env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" --help > /dev/null 2>&1 || true
+    for pair in 1 2; do
+      if [ "$pair" = 1 ]; then so_core=$core_a; dll_core=$core_b; else so_core=$core_b; dll_core=$core_a; fi
+      pin "$dll_core" env -u KESTRVOL_MODULE wine "$windows/bin/kestrvol-time.exe" \
+        --repetitions "$repetitions" > "$out/windows-time.$run.$pair.raw" &
+      windows_pid=$!
+      pin "$so_core" "$bench/bin/kestrvol-time" --repetitions "$repetitions" \
+        > "$out/native-time.$run.$pair.txt"
+      wait "$windows_pid"
+      tr -d '\r' < "$out/windows-time.$run.$pair.raw" > "$out/windows-time.$run.$pair.txt"
+    done
+    printf "%-16s %9s %9s %9s %9s %8s\n" row .so-1 DLL-1 .so-2 DLL-2 DLL/.so
+    join <(awk '{ print $2, $3 }' "$out/native-time.$run.1.txt" | sort) \
+      <(awk '{ print $2, $3 }' "$out/windows-time.$run.1.txt" | sort) |
+      join - <(awk '{ print $2, $3 }' "$out/native-time.$run.2.txt" | sort) |
+      join - <(awk '{ print $2, $3 }' "$out/windows-time.$run.2.txt" | sort) |
+      awk '{ printf "%-16s %9.1f %9.1f %9.1f %9.1f %8.2f\n", $1, $2, $3, $4, $5, sqrt(($3 / $2) * ($5 / $4)) }' || true
+  else
+    "$bench/bin/kestrvol-time" --repetitions "$repetitions" > "$out/native-time.$run.1.txt"
+  fi
+
+  echo
+  echo "kestrvol batch, ns per line:"
+  bash bench/batch_throughput.sh "$bench/batch" "$bench/bin/kestrvol" "$bench/bin/batch_requests" \
+    "${BATCH_LINES:-1000000}" "${BATCH_SIZE_RUNS:-5}" "$out/batch.$run.txt" \
+    $([ "$have_windows" = 1 ] && echo "$windows/bin/kestrvol.exe")
+done
 
 echo
 bash bench/count_instructions.sh "$bench" 4096 "$out/instructions.txt"
-
 echo
-echo "kestrvol batch, ns per line:"
-bash bench/batch_throughput.sh "$bench/batch" "$bench/bin/kestrvol" "$bench/bin/batch_requests" \
-  "${BATCH_LINES:-1000000}" "${BATCH_RUNS:-5}" "$out/batch.txt" \
-  $([ "$have_windows" = 1 ] && echo "$windows/bin/kestrvol.exe")
+bash bench/batch_instructions.sh "$bench/batch" "$bench/bin/kestrvol" "$bench/bin/batch_requests" \
+  "${BATCH_LINES:-1000000}" "$out/batch-instructions.txt"
 
-python3 scripts/performance_tables.py collect --medians "$out/medians.txt" \
-  --native-time "$out/native-time.txt" --windows-time "$out/windows-time.txt" \
-  --instructions "$out/instructions.txt" --batch "$out/batch.txt" "$bench/results.json"
+python3 scripts/performance_tables.py collect "$out" "$bench/results.json"
 echo
 echo "bench: $bench/results.json written"
 python3 scripts/performance_tables.py tables "$bench/results.json" docs/performance.md
+# The last line: every target met, or the list of misses.
+python3 scripts/performance_tables.py check "$bench/results.json"

@@ -92,7 +92,9 @@ TEST(HostFastPaths, FormatNumberWritesWhatPrintfWrites) {
   for (int decimals = -1; decimals <= 11; ++decimals) {
     for (double value : values) {
       const int width = decimals > 0 ? decimals + 12 : 13;
-      for (int w : {width, 4}) {
+      // The seconds' own widths too: 2 places without decimals, where the
+      // writer has a path of its own, and the narrower fields.
+      for (int w : {width, 4, 3, 2, 1}) {
         uint8_t field[64];
         std::memset(field, '#', sizeof field);
         double cell = value;
@@ -206,6 +208,44 @@ TEST(HostFastPaths, NarrowCivilFromDaysIsTheWideOne) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The count without centuries on every day of its span, and the split
+// service on both sides of each end of the span, where it changes from that
+// count to the 32-bit era count.
+TEST(HostFastPaths, FourYearSpanIsTheWideCount) {
+  int mismatches = 0;
+  for (uint32_t n = 0; n < kvhost::kFourYearDayCount; ++n) {
+    const kvhost::NarrowCivilDate got = kvhost::civil_from_days_four_year(n);
+    const kvhost::CivilDate want = kvhost::civil_from_days(kvhost::kFourYearFirstDay + int64_t{n});
+    if ((got.year != want.year || got.month != want.month || got.day != want.day) &&
+        ++mismatches <= 10) {
+      ADD_FAILURE() << "day " << kvhost::kFourYearFirstDay + int64_t{n} << ": " << got.year << "-"
+                    << got.month << "-" << got.day << " instead of " << want.year << "-"
+                    << want.month << "-" << want.day;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The span is 1 March 1900 to 28 February 2100.
+  EXPECT_EQ(kvhost::days_from_civil(1900, 3, 1), kvhost::kFourYearFirstDay);
+  EXPECT_EQ(kvhost::days_from_civil(2100, 3, 1),
+            kvhost::kFourYearFirstDay + int64_t{kvhost::kFourYearDayCount});
+
+  Host host;
+  auto date_to_ymd = service<kv::HostDateToYmdFn>(host, kv::kHostDateToYmd);
+  const double first = kvhost::kFourYearFirstDay;
+  const double end = first + kvhost::kFourYearDayCount;
+  for (double edge : {first, end}) {
+    for (double v : {edge - 2.0, edge - 1.0, edge - 0.5, std::nextafter(edge, -1e9), edge,
+                     std::nextafter(edge, 1e9), edge + 0.5, edge + 1.0}) {
+      double year = -1, month = -1, day = -1;
+      ASSERT_EQ(date_to_ymd(&year, &month, &day, v), 0) << std::hexfloat << v;
+      const kvhost::CivilDate want = kvhost::civil_from_days(static_cast<int64_t>(std::floor(v)));
+      EXPECT_EQ(year, static_cast<double>(want.year)) << std::hexfloat << v;
+      EXPECT_EQ(month, want.month) << std::hexfloat << v;
+      EXPECT_EQ(day, want.day) << std::hexfloat << v;
+    }
+  }
 }
 
 // The split service takes the 32-bit count below 2^28 days and the 64-bit

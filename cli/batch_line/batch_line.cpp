@@ -249,27 +249,100 @@ std::string batch_line_too_long() {
 
 namespace {
 
+// Up to eight digits and nothing else, the count bytes before end (the
+// line holds eight bytes before end): the whole number, read as one word.
+// The bytes before the digits are taken as leading zeros, then each pair,
+// quad and octet of digits is put together by one product (Lemire's
+// method). The number is below 10^8, so the double is exact, as strtod's.
+inline bool eight_digits(const char* end, int count, double* out) {
+  if (count == 0) return false;
+  constexpr uint64_t kZeros = 0x3030303030303030ull;
+  constexpr uint64_t kHighNibbles = 0xf0f0f0f0f0f0f0f0ull;
+  uint64_t w;
+  std::memcpy(&w, end - 8, sizeof w);
+  const uint64_t mine = ~uint64_t{0} << (8 * (8 - count));  // the digits' bytes
+  w = (w & mine) | (kZeros & ~mine);
+  // Every byte 0x30 to 0x39: high nibble 3, and still 3 after adding 6.
+  if ((w & kHighNibbles) != kZeros || ((w + 0x0606060606060606ull) & kHighNibbles) != kZeros) {
+    return false;
+  }
+  uint64_t v = w - kZeros;  // the first digit in the lowest byte
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+      32;
+  *out = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  return true;
+}
+
+// The format names by a multiplicative hash of their word (as find_format
+// makes it): 32 slots, each holding the word, the length and the format of
+// at most one name, with a multiplier chosen once that gives every name a
+// slot of its own. A field is looked up with one product and one compare.
+struct NameIndex {
+  uint64_t multiplier = 0;
+  uint64_t words[32] = {};
+  size_t lengths[32] = {};
+  int formats[32] = {};
+};
+
+inline unsigned slot_of(uint64_t word, uint64_t multiplier) {
+  return static_cast<unsigned>((word * multiplier) >> 59);
+}
+
+NameIndex make_name_index() {
+  NameIndex t;
+  for (uint64_t k = 0x9e3779b97f4a7c15ull;; k += 2) {
+    t = NameIndex{};
+    t.multiplier = k;
+    bool distinct = true;
+    for (int f = 0; f < kv::kFormatCount && distinct; ++f) {
+      const char* name = kvhost::format_name(f);
+      const size_t n = std::strlen(name);
+      uint64_t word = 0;
+      std::memcpy(&word, name, n);
+      const unsigned slot = slot_of(word, k);
+      distinct = t.lengths[slot] == 0;
+      t.words[slot] = word;
+      t.lengths[slot] = n;
+      t.formats[slot] = f;
+    }
+    if (distinct) return t;
+  }
+}
+
 // The usual line in one pass, without the field table: FORMAT, a width of
 // one to four digits, decimals of one to nine digits with an optional "-",
-// and a value, separated and surrounded by blanks and tabs. It accepts only
-// lines that parse_batch_fields accepts, with the same request; any other
-// line (an error, or a rarer spelling such as "+2" or "0011") it leaves to
-// parse_batch_fields, answering false.
+// and a value that short_decimal reads, separated and surrounded by blanks
+// and tabs. It accepts only lines that parse_batch_fields accepts, with the
+// same request; any other line (an error, or a rarer spelling such as "+2",
+// "0011" or "1e5") it leaves to parse_batch_fields, answering false.
 bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
+  static const NameIndex kNames = make_name_index();
   const char* p = line;
-  const char* const line_end = line + length;
-  const char* end = line_end;
+  const char* end = line + length;
   if (length > 0 && end[-1] == '\r') --end;
-  auto skip_blanks = [&p, end] {
-    while (p != end && is_space(*p)) ++p;
-  };
-  skip_blanks();
-  if (p == end) return false;
-  const char* name = p;
-  p = field_end(line, p, end);
-  const int format = find_format(Field{name, static_cast<size_t>(p - name)}, line_end);
-  if (format < 0) return false;
-  skip_blanks();
+  while (p != end && is_space(*p)) ++p;
+  while (end != p && is_space(end[-1])) --end;
+  // The shortest usual line, "HUNDFDD 1 0 1", has 13 bytes, so the name's
+  // word and the byte after it can be read.
+  if (end - p < 13) return false;
+  // Every name has seven or eight bytes; a field of another length is not
+  // a name, and the field reading says so.
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  size_t name_length = 8;
+  if (is_space(p[7])) {
+    name_length = 7;
+    w &= ~uint64_t{0} >> 8;
+  }
+  const unsigned slot = slot_of(w, kNames.multiplier);
+  if (kNames.words[slot] != w || kNames.lengths[slot] != name_length) return false;
+  p += name_length;
+  if (!is_space(*p)) return false;
+  // Blanks are never the last byte now, so these loops stop before end.
+  do ++p;
+  while (is_space(*p));
   int32_t width = 0;
   int places = 0;
   for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
@@ -279,8 +352,9 @@ bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   if (places == 0 || width < 1 || width > kBatchMaxWidth || p == end || !is_space(*p)) {
     return false;
   }
-  skip_blanks();
-  const bool negative = p != end && *p == '-';
+  do ++p;
+  while (is_space(*p));
+  const bool negative = *p == '-';
   if (negative) ++p;
   int32_t decimals = 0;
   places = 0;
@@ -289,16 +363,18 @@ bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
     decimals = decimals * 10 + (*p - '0');
   }
   if (places == 0 || p == end || !is_space(*p)) return false;
-  skip_blanks();
-  if (p == end) return false;
-  const char* value_start = p;
-  p = field_end(line, p, end);
-  const Field value_field{value_start, static_cast<size_t>(p - value_start)};
-  skip_blanks();
-  if (p != end) return false;
+  do ++p;
+  while (is_space(*p));
+  // The value is the rest of the line: short_decimal refuses a blank in it.
+  const bool value_negative = *p == '-';
+  if (value_negative) ++p;
   double value = 0;
-  if (!parse_double(value_field, &value)) return false;
-  *out = BatchRequest{format, width, negative ? -decimals : decimals, value};
+  if (end - p <= 8 && eight_digits(end, static_cast<int>(end - p), &value)) {
+    if (value_negative) value = -value;
+  } else if (!short_decimal(p, end, value_negative, &value)) {
+    return false;
+  }
+  *out = BatchRequest{kNames.formats[slot], width, negative ? -decimals : decimals, value};
   return true;
 }
 
