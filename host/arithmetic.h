@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvhost {
 
 // |x| and the sign transfer as the compiler's own operations (a mask in an
@@ -48,7 +52,19 @@ inline double whole_floor(double x) {
 // whole_floor; a zero keeps the sign of x, as trunc gives -0.0 for
 // -1 < x <= -0.0. Magnitudes from 2^52 on, infinities and not-a-numbers are
 // whole already and come back as they are.
+//
+// The 64-bit build cuts every magnitude below 2^63 with one 64-bit
+// conversion, which answers INT64_MIN for everything else (those values,
+// and -2^63 itself, are whole); the cut is +0.0 or has the sign of x, so
+// the sign bit of x put into it gives trunc's zero.
 inline double whole_trunc(double x) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  const __m128d v = _mm_set_sd(x);
+  const int64_t t = _mm_cvttsd_si64(v);
+  if (__builtin_expect(t == INT64_MIN, 0)) return x;
+  const __m128d sign = _mm_and_pd(v, _mm_castsi128_pd(_mm_cvtsi64_si128(INT64_MIN)));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_cvtsi64_sd(_mm_setzero_pd(), t), sign));
+#else
   const double magnitude = abs_of(x);
   if (magnitude < 2147483648.0) {
     return with_sign_of(static_cast<double>(static_cast<int32_t>(x)), x);
@@ -57,6 +73,7 @@ inline double whole_trunc(double x) {
     return with_sign_of(static_cast<double>(static_cast<int64_t>(x)), x);
   }
   return x;
+#endif
 }
 
 // s mod m with the sign of m (floor division), m a whole number from 1 to

@@ -9,12 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "host/calendar.h"
 #include "host/double_bits.h"
 #include "host/host_objects.h"
 
 namespace kvhost {
 
 Host* g_active_host = nullptr;
+Host::Impl* g_active_impl = nullptr;
+std::atomic<uint32_t> g_quick_split_days{0};
 
 namespace {
 
@@ -121,10 +124,19 @@ Host::Host() : impl_(std::make_unique<Impl>()) {
 }
 
 Host::~Host() {
-  if (g_active_host == this) g_active_host = nullptr;
+  if (g_active_host == this) {
+    g_active_host = nullptr;
+    g_active_impl = nullptr;
+    g_quick_split_days.store(0, std::memory_order_relaxed);
+  }
 }
 
-void Host::activate() { g_active_host = this; }
+void Host::activate() {
+  g_active_host = this;
+  g_active_impl = impl_.get();
+  g_quick_split_days.store(impl_->split_fails.load(std::memory_order_relaxed) ? 0 : kFourYearDayCount,
+                           std::memory_order_relaxed);
+}
 Host* Host::active() { return g_active_host; }
 kv::HostContext* Host::context() { return &impl_->context; }
 
@@ -161,7 +173,11 @@ void Host::set_double_byte(bool on) {
   impl_->encoding.info = on ? &impl_->encoding_info : nullptr;
 }
 void Host::set_time_part_shift(double shift) { impl_->time_part_shift = shift; }
-void Host::set_split_fails(bool on) { impl_->split_fails.store(on, std::memory_order_relaxed); }
+void Host::set_split_fails(bool on) {
+  impl_->split_fails.store(on, std::memory_order_relaxed);
+  if (g_active_host == this)
+    g_quick_split_days.store(on ? 0 : kFourYearDayCount, std::memory_order_relaxed);
+}
 
 int Host::add_environment() {
   Guard guard(impl_->lock);

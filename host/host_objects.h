@@ -18,6 +18,13 @@ namespace kvhost {
 
 // The active host (Host::activate), read by every service entry.
 extern Host* g_active_host;
+// Its implementation, kept beside it so that a service reaches it in one load.
+extern Host::Impl* g_active_impl;
+// The days of the four-year span (host/calendar.h) that the date split's
+// quick path takes: the whole span while a host is active and its split is
+// not set to fail, else none, so that the split needs no look at the host
+// on its quick path (set with g_active_host and by set_split_fails).
+extern std::atomic<uint32_t> g_quick_split_days;
 
 // What the services record is guarded by a spin lock: uncontended, it costs
 // a few instructions on every layout call that records, where a mutex calls

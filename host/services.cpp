@@ -26,12 +26,12 @@ std::atomic<bool> g_thread_environments_chosen{false};
 namespace {
 
 Host::Impl& active_impl(const char* service) {
-  Host* host = g_active_host;
-  if (host == nullptr) {
+  Host::Impl* impl = g_active_impl;
+  if (__builtin_expect(impl == nullptr, 0)) {
     std::fprintf(stderr, "kestrvol host: %s called while no host is active\n", service);
     std::abort();
   }
-  return *host->impl();
+  return *impl;
 }
 
 // ---------------------------------------------------------------------------
@@ -70,6 +70,27 @@ const std::array<kv::ServiceEntry, kSlotCount> kUnserved =
 // Services
 // ---------------------------------------------------------------------------
 const uint8_t kEmptyText[1] = {0};
+
+// Year, month and day of each day of a year counted from 1 March, as the
+// doubles the split's quick path stores, from kMarchDays (host/calendar.h):
+// the year as 1900 or 1901 (January and February belong to the next
+// calendar year), to which the quick path adds the year of its span.
+struct MarchDayValueTable {
+  double year[366];
+  double month[366];
+  double day[366];
+};
+constexpr MarchDayValueTable make_march_day_values() {
+  MarchDayValueTable t{};
+  for (uint32_t i = 0; i < 366; ++i) {
+    t.year[i] = 1900 + (kMarchDays.entries[i] >> 9);
+    t.month[i] = kMarchDays.entries[i] & 15;
+    t.day[i] = (kMarchDays.entries[i] >> 4) & 31;
+  }
+  return t;
+}
+alignas(64) constexpr MarchDayValueTable kMarchDayValues = make_march_day_values();
+constexpr uint64_t kFourYearReciprocal = 2939745;  // 2^32 / 1461, rounded up
 
 // The offset of floor(x) from the first day of the four-year span
 // (host/calendar.h), as an unsigned word: kFourYearDayCount or more for
@@ -195,18 +216,31 @@ double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
 double KV_CDECL host_date_part(double v) { return whole_trunc(v); }
 
 int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
+  // The span's days while a host is active and its split is not set to
+  // fail (one test for the three).
+  const uint32_t n = four_year_offset(day_count);
+  // The three result pointers are all there when the lowest is not null.
+  uintptr_t lowest = reinterpret_cast<uintptr_t>(year);
+  const uintptr_t m = reinterpret_cast<uintptr_t>(month);
+  const uintptr_t d = reinterpret_cast<uintptr_t>(day);
+  lowest = m < lowest ? m : lowest;
+  lowest = d < lowest ? d : lowest;
+  if (__builtin_expect(n < g_quick_split_days.load(std::memory_order_relaxed), 1) &&
+      __builtin_expect(lowest != 0, 1)) {
+    // civil_from_days_four_year, with the table's doubles; the
+    // quotient by 1461 and the remainder's quarter by one product of the
+    // fixed-point 2^32 / 1461 (exact on the span, as the tests hold).
+    const uint64_t p = uint64_t{4 * n + 3} * kFourYearReciprocal;
+    const uint32_t year_of_span = static_cast<uint32_t>(p >> 32);
+    const uint32_t day_of_year = static_cast<uint32_t>(
+        (uint64_t{static_cast<uint32_t>(p)} * 1461) >> 34);  // 1 March = 0
+    *year = static_cast<double>(static_cast<int32_t>(year_of_span)) + kMarchDayValues.year[day_of_year];
+    *month = kMarchDayValues.month[day_of_year];
+    *day = kMarchDayValues.day[day_of_year];
+    return 0;
+  }
   Host::Impl& h = active_impl("host_date_to_ymd");
   const bool fails = h.split_fails.load(std::memory_order_relaxed);
-  if (!fails && year != nullptr && month != nullptr && day != nullptr) {
-    const uint32_t n = four_year_offset(day_count);
-    if (n < kFourYearDayCount) {
-      const NarrowCivilDate date = civil_from_days_four_year(n);
-      *year = date.year;
-      *month = date.month;
-      *day = date.day;
-      return 0;
-    }
-  }
   // Not-a-numbers and infinities fail the comparison too.
   if (fails || !(abs_of(day_count) <= kSplitLimit)) return 1;
   if (year == nullptr || month == nullptr || day == nullptr) return 1;

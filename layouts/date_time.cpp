@@ -121,12 +121,22 @@ TimeOfDay split_time(double value, int32_t d) {
 // composed in place: its length is known once the hours are.
 void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
   uint8_t hours[12];
-  int32_t e = 0;
-  if (time.negative) hours[e++] = '-';
-  e += put_hours(time.hours, hours + e);
-  if (t < e) {
-    fill_bytes(area, t, '*');
-    return;
+  int32_t e;
+  // The usual hours, 0 to 99 and not negative, are one or two digits that
+  // fit every time area: written in place once the text's start is known.
+  const bool usual = !time.negative && time.hours >= 0.0 && time.hours < 100.0;
+  int32_t hour = 0;
+  if (__builtin_expect(usual, 1)) {
+    hour = static_cast<int32_t>(time.hours);
+    e = hour < 10 ? 1 : 2;
+  } else {
+    e = 0;
+    if (time.negative) hours[e++] = '-';
+    e += put_hours(time.hours, hours + e);
+    if (t < e) {
+      fill_bytes(area, t, '*');
+      return;
+    }
   }
   int32_t length = e;
   int32_t dd = 0;
@@ -139,7 +149,13 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
   }
   uint8_t* const text = area + (t - length);
   fill_blanks(area, t - length);
-  copy_bytes(text, hours, e);
+  if (__builtin_expect(usual, 1)) {
+    const char* pair = kDigitPairs + 2 * hour + (hour < 10 ? 1 : 0);
+    text[0] = static_cast<uint8_t>(pair[0]);
+    text[e - 1] = static_cast<uint8_t>(pair[e - 1]);
+  } else {
+    copy_bytes(text, hours, e);
+  }
   if (length > e) {
     text[e] = ':';
     put_minutes(time.minutes, text + e + 1);

@@ -235,6 +235,20 @@ TEST(HostFastPaths, FourYearSpanIsTheWideCount) {
   auto date_to_ymd = service<kv::HostDateToYmdFn>(host, kv::kHostDateToYmd);
   const double first = kvhost::kFourYearFirstDay;
   const double end = first + kvhost::kFourYearDayCount;
+  // The service's own quick path on every day of the span, whole and with a
+  // fraction.
+  for (uint32_t n = 0; n < kvhost::kFourYearDayCount; ++n) {
+    const kvhost::CivilDate want = kvhost::civil_from_days(kvhost::kFourYearFirstDay + int64_t{n});
+    for (double v : {first + n, first + n + 0.75}) {
+      double year = -1, month = -1, day = -1;
+      ASSERT_EQ(date_to_ymd(&year, &month, &day, v), 0) << v;
+      if ((year != static_cast<double>(want.year) || month != want.month || day != want.day) &&
+          ++mismatches <= 10) {
+        ADD_FAILURE() << "split of " << v << ": " << year << "-" << month << "-" << day;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
   for (double edge : {first, end}) {
     for (double v : {edge - 2.0, edge - 1.0, edge - 0.5, std::nextafter(edge, -1e9), edge,
                      std::nextafter(edge, 1e9), edge + 0.5, edge + 1.0}) {
