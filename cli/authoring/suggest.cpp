@@ -74,6 +74,28 @@ Fit layout_fit(const kv::WorkArea& area, const uint8_t* mapping, int r, int w, i
   return f;
 }
 
+namespace {
+
+// The month name followed by the day's digits in a composed text.
+bool glued_in(const kv::WorkArea& area, const uint8_t* text, int32_t length, const Sample& s) {
+  const kv::Name name = kv::name_at(&area, kv::kNameMonth + s.month - 1);
+  if (name.length <= 0) return false;
+  const std::string day = std::to_string(kvhost::civil_from_days(sample_day(s)).day);
+  std::string needle(reinterpret_cast<const char*>(name.text), static_cast<size_t>(name.length));
+  needle += day;
+  const std::string haystack(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+  return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+bool glues_month_name(const kv::WorkArea& area, const uint8_t* mapping, int r, int w,
+                      const Sample& s) {
+  uint8_t text[kv::kFieldTextSize];
+  const int32_t n = kv::compose_layout(r, area, mapping, sample_date(s), w, text);
+  return glued_in(area, text, n, s);
+}
+
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
@@ -85,10 +107,17 @@ constexpr int16_t kNever = 32767;  // a setting no width reaches
 struct WidthTable {
   std::vector<Fit> fits;           // [w][sample]
   std::vector<std::string> texts;  // the text the field shows, for routines but 7
+  std::vector<bool> glued;         // the text runs the month name into the day
 
   const Fit& fit(int w, int i) const { return fits[static_cast<size_t>(w * kSampleCount + i)]; }
   const std::string& text(int w, int i) const {
     return texts[static_cast<size_t>(w * kSampleCount + i)];
+  }
+  bool glues(int w) const {
+    for (int i = 0; i < kSampleCount; ++i) {
+      if (glued[static_cast<size_t>(w * kSampleCount + i)]) return true;
+    }
+    return false;
   }
   // check's test of a width: some text, no text cut.
   bool usable(int w) const {
@@ -106,6 +135,7 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
   const size_t cells = static_cast<size_t>((kWidestSearched + 1) * kSampleCount);
   t.fits.resize(cells);
   t.texts.resize(cells);
+  t.glued.resize(cells);
   uint8_t text[kv::kFieldTextSize];
   for (int w = 1; w <= kWidestSearched; ++w) {
     for (int i = 0; i < kSampleCount; ++i) {
@@ -115,16 +145,17 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
       if (r == kv::kRoutineDateTime) continue;
       const int32_t n = kv::compose_layout(r, area, mapping, sample_date(s), w, text);
       t.texts[cell].assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+      t.glued[cell] = glued_in(area, text, n, s);
     }
   }
   return t;
 }
 
 // The smallest width from which on every width up to kWidestSearched is
-// usable; kWidestSearched + 1 when none.
-int usable_from(const WidthTable& t) {
+// usable and runs no month name into the day.
+int clean_from(const WidthTable& t) {
   int from = kWidestSearched + 1;
-  for (int w = kWidestSearched; w >= 1 && t.usable(w); --w) from = w;
+  for (int w = kWidestSearched; w >= 1 && t.usable(w) && !t.glues(w); --w) from = w;
   return from;
 }
 
@@ -195,7 +226,7 @@ std::vector<int> layout_widths(int count, Settings* settings, Measure&& measure_
   int lowest = 1;
   for (int layout = 1; layout <= count; ++layout) {
     for (int i = 1; i <= count; ++i) fields[i] = i <= layout ? 0 : kNever;
-    const int from = usable_from(measure_layout());
+    const int from = clean_from(measure_layout());
     if (from > kWidestSearched) {
       problems->push_back(WidthProblem{format, 0, 0,
                                        std::string("the ") + names[layout] +
@@ -277,7 +308,7 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
     }
     // The smallest width: from there on up to the default, nothing is cut.
     min = def;
-    while (min > 1 && t.usable(min - 1)) --min;
+    while (min > 1 && t.usable(min - 1) && !t.glues(min - 1)) --min;
     kv::apply_fixed_widths(k, &min, &max, &def);
     // A row whose widths hold together: the largest width at least the
     // fixed default or smallest, the default at least the fixed smallest.

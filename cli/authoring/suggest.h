@@ -18,8 +18,9 @@
 //     largest cuts a text or leaves the field blank;
 //   - the word-date settings (row 3) and weekday-date settings (row 4): each
 //     layout's smallest width is the smallest from which on the layout cuts
-//     no date, and at least one more than the layout before it (so every
-//     layout is reached); year_mode and the rows' other numbers are kept;
+//     no date and runs no month name into the day (glues_month_name), and
+//     at least one more than the layout before it (so every layout is
+//     reached); year_mode and the rows' other numbers are kept;
 //   - the widths the catalogue fixes (catalogue/fixed_widths.h) are written
 //     as fixed; a text they cut is a WidthProblem.
 // Numbers 0 (routine), 2, 4 and 6 (decimals) and 7 are kept as loaded;
@@ -66,6 +67,15 @@ struct Fit {
 // decimals: the date and time's decimals (other routines ignore them).
 Fit layout_fit(const kv::WorkArea& area, const uint8_t* mapping, int routine, int w, int decimals,
                const Sample& s);
+
+// Whether the text routine r composes at width w for the sample writes the
+// month name straight before the day ("2010 Januar11."): a word run into a
+// number, which a reader takes for a typing error. The abbreviation before
+// the day is not this: it is the compact form of routine 1 and of the word
+// dates' short layouts ("4.Jun16."). Found on the composed text, so it
+// follows whatever the layouts do with the blank before the day.
+bool glues_month_name(const kv::WorkArea& area, const uint8_t* mapping, int routine, int w,
+                      const Sample& s);
 
 constexpr int kWidestSearched = 300;
 
