@@ -483,13 +483,13 @@ expect_one_error_line "check malformed file"
 # format's largest width the fields show the locale's month and weekday
 # names. The dates cover every month and every weekday (2010-01-04 is a
 # Monday, 2010-07-04 a Sunday). LOCALE|CODE PAGE|MONTH NAMES|WEEKDAY NAMES,
-# Monday first
+# Monday first|the summary of the changes init prints on standard error
 dates="2010-01-04 2010-02-02 2010-03-03 2010-04-01 2010-05-07 2010-06-05 2010-07-04 2010-08-16 2010-09-16 2010-10-16 2010-11-16 2010-12-16"
-while IFS='|' read -r locale code_page months weekdays; do
+while IFS='|' read -r locale code_page months weekdays changes; do
   f=$work/$locale.msg
   run init --locale "$locale" --output "$f"
   expect_status "init $locale" 0
-  if [ -z "$out" ] && [ -z "$err" ] && [ ! -e "$f.partial" ]; then pass; else fail "init $locale: output \"$out\", error \"$err\""; fi
+  if [ -z "$out" ] && [ "$err" = "kestrvol init: $locale in $code_page: $changes" ] && [ ! -e "$f.partial" ]; then pass; else fail "init $locale: output \"$out\", error \"$err\""; fi
   if head -5 "$f" | grep -q "Encoding: $code_page,"; then pass; else fail "init $locale: not in $code_page"; fi
   run check "$f"
   expect_status "check of init $locale" 0
@@ -518,16 +518,17 @@ while IFS='|' read -r locale code_page months weekdays; do
     [ "$i" = 12 ] && pass || fail "init $locale: $format: $i fields"
   done
 done <<'EOF'
-hu_HU|ISO-8859-2|január február március április május június július augusztus szeptember október november december|hétfő kedd szerda csütörtök péntek szombat vasárnap
-de_DE|ISO-8859-1|Januar Februar März April Mai Juni Juli August September Oktober November Dezember|Montag Dienstag Mittwoch Donnerstag Freitag Samstag Sonntag
-fr_FR|ISO-8859-1|janvier février mars avril mai juin juillet août septembre octobre novembre décembre|lundi mardi mercredi jeudi vendredi samedi dimanche
-en_US|ISO-8859-1|January February March April May June July August September October November December|Monday Tuesday Wednesday Thursday Friday Saturday Sunday
+hu_HU|ISO-8859-2|január február március április május június július augusztus szeptember október november december|hétfő kedd szerda csütörtök péntek szombat vasárnap|no name changed; the stops the locale writes after the abbreviations left out, as "szept." does not fit: HUNDFMY at width 10 cuts it (text cut: 2010-09-27 needs 11 bytes)
+de_DE|ISO-8859-1|Januar Februar März April Mai Juni Juli August September Oktober November Dezember|Montag Dienstag Mittwoch Donnerstag Freitag Samstag Sonntag|no name changed
+fr_FR|ISO-8859-1|janvier février mars avril mai juin juillet août septembre octobre novembre décembre|lundi mardi mercredi jeudi vendredi samedi dimanche|no name changed
+en_US|ISO-8859-1|January February March April May June July August September October November December|Monday Tuesday Wednesday Thursday Friday Saturday Sunday|no name changed; HUNDFDD routine 0 (year first): d_fmt "%m/%d/%Y" writes the month first, which no routine does
 EOF
 
-# The month abbreviation that HUNDFDT's 11-byte date area (fixed smallest
-# width 12) cannot hold is shortened before its mark: Hungarian "szept.".
+# Hungarian dates write a stop after the abbreviation, but "szept." is more
+# than the widths the module fixes hold beside the year: the stops are left
+# out of every month, and so no abbreviation is cut.
 grep -a '^273:' "$work/hu_HU.msg" | iconv -f ISO-8859-2 -t UTF-8 > "$work/abbreviations"
-if grep -qx '273:jan. febr. márc. ápr. máj. jún. júl. aug. szep. okt. nov. dec.' "$work/abbreviations"; then pass; else fail "init hu_HU: abbreviations $(cat "$work/abbreviations")"; fi
+if grep -qx '273:jan febr márc ápr máj jún júl aug szept okt nov dec' "$work/abbreviations"; then pass; else fail "init hu_HU: abbreviations $(cat "$work/abbreviations")"; fi
 grep -a '^26[0-8]:' "$work/hu_HU.msg" > "$work/rows"
 if diff <(printf '%s\n' "260:0 2 0 11 0 11 0 0" "261:1 12 0 14 0 12 0 0" "262:2 1 0 1 0 1 0 0" \
   "263:3 5 0 20 0 20 0 0 0 5 10 14 20" "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" \
@@ -565,7 +566,9 @@ done <<'EOF'
 unknown locale|--locale xx_XX|locale xx_XX: not found in /usr/share/i18n/locales
 no locale|--encoding CP1252|no --locale given (see kestrvol init --help)
 a name the code page lacks|--locale hu_HU --encoding ISO-8859-1|locale hu_HU, weekday name 1 "hétfő": U+0151 "ő" is not in ISO-8859-1
-a name with a blank|--locale ga_IE|locale ga_IE: month name 9 "Meán Fómhair" holds a blank, which the name messages put between names: the language data cannot hold it
+names no code page holds|--locale am_ET|locale am_ET: its names need UTF-8 (U+1303 "ጃ" is in no code page of one or two bytes a character); the host's text is single- or double-byte
+a name in another code page|--locale ro_RO|locale ro_RO: U+021B "ț" is not in ISO-8859-2; use --encoding ISO-8859-16, which holds its names
+abbreviations alike|--locale vi_VN|locale vi_VN: month abbreviations 10 "Thg 10" and 11 "Thg 11" would both read "Thg ." where HUNDFMY at width 10 cuts it (text cut: 2010-10-25 needs 11 bytes)
 a folder without en_US|--locale tb_TB --locales tests/data/locales|locale en_US: not found in tests/data/locales
 EOF
 run init --locale de_DE --output /nonexistent/folder/x.msg
