@@ -76,24 +76,30 @@ Fit layout_fit(const kv::WorkArea& area, const uint8_t* mapping, int r, int w, i
 
 namespace {
 
-// The month name followed by the day's digits in a composed text.
-bool glued_in(const kv::WorkArea& area, const uint8_t* text, int32_t length, const Sample& s) {
-  const kv::Name name = kv::name_at(&area, kv::kNameMonth + s.month - 1);
-  if (name.length <= 0) return false;
-  const std::string day = std::to_string(kvhost::civil_from_days(sample_day(s)).day);
-  std::string needle(reinterpret_cast<const char*>(name.text), static_cast<size_t>(name.length));
-  needle += day;
-  const std::string haystack(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-  return haystack.find(needle) != std::string::npos;
-}
+// Ends each month name in the marked copy; no name byte is zero.
+constexpr uint8_t kNameEnd = 0;
 
 }  // namespace
 
-bool glues_month_name(const kv::WorkArea& area, const uint8_t* mapping, int r, int w,
-                      const Sample& s) {
-  uint8_t text[kv::kFieldTextSize];
-  const int32_t n = kv::compose_layout(r, area, mapping, sample_date(s), w, text);
-  return glued_in(area, text, n, s);
+MonthNameGlue::MonthNameGlue(const kv::WorkArea& area) : area_(area) {
+  for (int m = 0; m < 12; ++m) {
+    const kv::Name name = kv::name_at(&area, kv::kNameMonth + m);
+    if (name.length <= 0 || name.length >= 255) continue;
+    names_[m].push_back(static_cast<uint8_t>(name.length + 1));
+    names_[m].insert(names_[m].end(), name.text, name.text + name.length);
+    names_[m].push_back(kNameEnd);
+    area_.name_index[kv::kNameMonth + m] = names_[m].data();
+  }
+}
+
+bool MonthNameGlue::glued(const uint8_t* mapping, int r, int w, const Sample& s) const {
+  if (names_[s.month - 1].empty()) return false;
+  uint8_t text[kv::kFieldTextSize + 16];
+  const int32_t n = kv::compose_layout(r, area_, mapping, sample_date(s), w, text);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (text[i] == kNameEnd && text[i + 1] >= '0' && text[i + 1] <= '9') return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -136,6 +142,7 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
   t.fits.resize(cells);
   t.texts.resize(cells);
   t.glued.resize(cells);
+  const MonthNameGlue glue(area);
   uint8_t text[kv::kFieldTextSize];
   for (int w = 1; w <= kWidestSearched; ++w) {
     for (int i = 0; i < kSampleCount; ++i) {
@@ -145,7 +152,7 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
       if (r == kv::kRoutineDateTime) continue;
       const int32_t n = kv::compose_layout(r, area, mapping, sample_date(s), w, text);
       t.texts[cell].assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
-      t.glued[cell] = glued_in(area, text, n, s);
+      t.glued[cell] = glue.glued(mapping, r, w, s);
     }
   }
   return t;
@@ -261,6 +268,11 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   for (int r = 0; r < kv::kParameterRows; ++r) {
     for (int n = 0; n < kv::kRowNumbers; ++n) out.rows[r].push_back(area.parameters[r][n]);
   }
+  // HUNDFDT's decimals as the author set them, made to hold together: the
+  // smallest not above the largest, a default outside them the smallest.
+  std::vector<int>& date_time = out.rows[kv::kHundfdt];
+  if (date_time[2] > date_time[4]) std::swap(date_time[2], date_time[4]);
+  if (date_time[6] < date_time[2] || date_time[6] > date_time[4]) date_time[6] = date_time[2];
   const int word_format = kv::kHundfwdx, week_format = kv::kHundfwkx;
   if (uses_routine(area, kv::kRoutineWordDate)) {
     layout_widths(4, &area.word_settings,
