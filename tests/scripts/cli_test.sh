@@ -359,13 +359,13 @@ while IFS='|' read -r fixture want text; do
   expect_status "check $fixture" "$want"
   expect_out "check $fixture" "$f: ${text//@@/$'\n'$f: }"
 done <<'EOF'
-check_clean.msg|0|language 13: clean
-check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file to its code page ISO-8859-2: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@language 13: 1 finding
-check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@language 13: 1 finding
-check_language.msg|1|language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 1 finding
-check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@language 13: 1 finding
-check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 22 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
-check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@language 13: 2 findings
+check_clean.msg|0|languages 0, 13: clean
+check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file to its code page ISO-8859-2: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@languages 0, 13: 1 finding
+check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@languages 0, 13: 1 finding
+check_language.msg|1|no language 0 (messages 39 to 55): the module reads language 0 when the host's highest language is below 13 or language 13 is incomplete, and such a host gets no data from this file; add it (kestrvol init writes English as language 0)@@language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 2 findings
+check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@languages 0, 13: 1 finding
+check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 21 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@languages 0, 13: 2 findings
+check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@languages 0, 13: 2 findings
 EOF
 # Each repair command check prints, pasted as it stands (NEW the file it
 # writes): the file it writes checks clean and reads as its code page.
@@ -433,20 +433,50 @@ expect_status "check Cyrillic abbreviations read as ISO-8859-2" 1
 run check --encoding ISO-8859-5 "$work/cyrillic_undeclared.msg"
 expect_status "check Cyrillic abbreviations with --encoding ISO-8859-5" 0
 
-# --suggest: the rows computed from the names, as messages to paste; pasted
-# into the file, check finds it clean.
+# --suggest: the rows as messages to paste. The bundled data are clean, so
+# every row stays as it is; pasted into the file, check finds it clean.
 run check --suggest data/languages.msg
 expect_status "check --suggest" 0
-for line in "260:0 2 0 11 0 11 0 0" "263:3 5 0 20 0 20 0 0 0 5 10 14 20" \
-  "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" "266:6 9 0 10 0 9 0 0" "267:7 12 0 27 6 20 0 0" \
-  "39:9 9 0 10 0 10 0 0" "43:4 3 0 29 0 29 0 0 0 3 9 16 17 23 29"; do
-  expect_line "check --suggest" "$line"
-done
+grep -aE '^[0-9]+:' data/languages.msg | awk -F: '$1 < 272 && !($1 >= 51 && $1 <= 55)' > "$work/bundled_rows.txt"
+if diff <(grep -E '^[0-9]+:' "$work/out" | sort) <(sort "$work/bundled_rows.txt") > /dev/null; then pass; else fail "check --suggest: the bundled rows changed"; fi
 grep -E '^[0-9]+:' "$work/out" > "$work/rows.txt"
 awk -F: 'NR == FNR { row[$1] = $0; next } /^[0-9]+:/ && ($1 in row) { print row[$1]; next } { print }' \
   "$work/rows.txt" data/languages.msg > "$work/suggested.msg"
 run check "$work/suggested.msg"
 expect_status "check of the suggested rows" 0
+# --suggest on check_clean.msg with one change each (a sed script): the rows
+# it prints keep what the author set where no finding concerns it, mend
+# what does, and pasted into the file check clean; or it exits 1 naming
+# what it could not do. CASE|SED SCRIPT|STATUS|A LINE OF ITS OUTPUT
+while IFS='|' read -r name script want line; do
+  [ -z "$name" ] && continue
+  LC_ALL=C sed "$script" tests/data/check_clean.msg > "$work/suggest_case.msg"
+  run check --suggest "$work/suggest_case.msg"
+  expect_status "check --suggest, $name" "$want"
+  expect_line "check --suggest, $name" "${line//WORK/$work}"
+  [ "$want" = 0 ] || continue
+  grep -E '^[0-9]+:' "$work/out" > "$work/rows.txt"
+  awk -F: 'NR == FNR { row[$1] = $0; next } /^[0-9]+:/ && ($1 in row) { print row[$1]; next } { print }' \
+    "$work/rows.txt" "$work/suggest_case.msg" > "$work/suggest_pasted.msg"
+  run check "$work/suggest_pasted.msg"
+  expect_status "check --suggest, $name: pasted" 0
+done <<'EOF'
+a valid wider width stays|s/^265:5 9 0 9 0 9 0 0$/265:5 9 0 20 0 9 0 0/|0|265:5 9 0 20 0 9 0 0
+a setting in the glued band|s/^263:3 4 0 18 0 18 0 0 0 4 9 13 18$/263:3 4 0 18 0 18 0 0 0 4 9 13 17/|0|263:3 4 0 18 0 18 0 0 0 4 9 13 18
+default decimals outside the decimals|s/^267:7 12 0 27 6 20 0 0$/267:7 12 0 27 6 20 9 0/|0|267:7 12 0 27 6 20 0 0
+names shifted by a blank|s/^272:/272: /|1|# none: the month names give 13 names, 12 expected, so names stand in other entries and widths computed from them would be wrong; mend the names first (kestrvol check WORK/suggest_case.msg tells more)
+a width the pasted rows cannot mend|s/^273:Jan\./273:January/|1|# HUNDFDT, width 12: date part cut: 2010-01-25 needs 13 bytes, the date area holds 11 (month abbreviation 1)
+EOF
+
+# Findings that a reader sees: a month name run into the day at a width
+# the settings allow, a tab inside a name line.
+LC_ALL=C sed 's/^263:3 4 0 18 0 18 0 0 0 4 9 13 18$/263:3 4 0 18 0 18 0 0 0 4 9 13 17/; s/^275:Mon Tue/275:Mon\tTue/' \
+  tests/data/check_clean.msg > "$work/reader.msg"
+run check "$work/reader.msg"
+expect_status "check what a reader sees" 1
+expect_line "check what a reader sees" "$work/reader.msg: language 13, format HUNDFWDX: width 17 runs the month name into the day (\"2010January25.\"): a reader takes it for a typing error; start the layout that writes the month name at a width that keeps the blank (kestrvol check --suggest computes such settings)"
+expect_line "check what a reader sees" "$work/reader.msg: language 13, message 275: weekday abbreviations: a tab (byte 0x09) at byte 4, inside \"Mon?Tue\" (shown as \"?\"): the loader keeps it in the name, where a reader sees no such character; put a blank or nothing"
+
 # A width the module fixes that the names do not fit: a six-byte September
 # abbreviation, cut by HUNDFDT's 11-byte date area.
 sed 's/szep\. okt/szept. okt/' data/languages.msg > "$work/szept.msg"
@@ -818,7 +848,7 @@ expect_out "batch, an identity mapping table" "00000000 [  2010 DEC.26.]
 00000000 [  2010 DEC. 26., Sun]"
 run check tests/data/check_capitals.msg --mapping-table "$work/identity.tbl"
 expect_status "check, an identity mapping table" 0
-expect_out "check, an identity mapping table" "tests/data/check_capitals.msg: language 13: clean"
+expect_out "check, an identity mapping table" "tests/data/check_capitals.msg: languages 0, 13: clean"
 cat "$work/identity.tbl" "$work/identity.tbl" | head -c 300 > "$work/long.tbl"
 run show --mapping-table "$work/long.tbl" 2004-06-16
 expect_status "a mapping table of 300 bytes" 2
