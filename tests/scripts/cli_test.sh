@@ -160,18 +160,18 @@ run show --sample --format HUNDFWKX --width 31 --highest-language 12
 expect_status "show --sample" 0
 expect_out "show --sample" "sample: $sample_dates
 HUNDFWKX, widths 3 to 40:
-  31 2010-01-11 [       2010 January 11., Monday]
-  31 2010-02-16 [     2010 February 16., Tuesday]
-  31 2010-03-10 [      2010 March 10., Wednesday]
-  31 2010-04-15 [       2010 April 15., Thursday]
-  31 2010-05-14 [           2010 May 14., Friday]
-  31 2010-06-12 [        2010 June 12., Saturday]
-  31 2010-07-11 [          2010 July 11., Sunday]
-  31 2010-08-16 [        2010 August 16., Monday]
-  31 2010-09-14 [    2010 September 14., Tuesday]
-  31 2010-10-13 [    2010 October 13., Wednesday]
-  31 2010-11-11 [    2010 November 11., Thursday]
-  31 2010-12-10 [      2010 December 10., Friday]"
+  31 2010-01-11 Mon [       2010 January 11., Monday]
+  31 2010-02-16 Tue [     2010 February 16., Tuesday]
+  31 2010-03-10 Wed [      2010 March 10., Wednesday]
+  31 2010-04-15 Thu [       2010 April 15., Thursday]
+  31 2010-05-14 Fri [           2010 May 14., Friday]
+  31 2010-06-12 Sat [        2010 June 12., Saturday]
+  31 2010-07-11 Sun [          2010 July 11., Sunday]
+  31 2010-08-16 Mon [        2010 August 16., Monday]
+  31 2010-09-14 Tue [    2010 September 14., Tuesday]
+  31 2010-10-13 Wed [    2010 October 13., Wednesday]
+  31 2010-11-11 Thu [    2010 November 11., Thursday]
+  31 2010-12-10 Fri [      2010 December 10., Friday]"
 # The sample dates are what they claim: each a month of 2010 in turn, from
 # the 10th on, on the weekday after the one before (show's own date parser
 # and HUNDFDN, the module's weekday number 1 = Monday, tell).
@@ -191,15 +191,32 @@ run show --sample
 lines=$(wc -l < "$work/out")
 if [ "$lines" = 1738 ]; then pass; else fail "show --sample, every format: $lines lines, expected 1738"; fi
 expect_line "show --sample, every format" "sample: $sample_dates; HUNDFDT with 0 decimals"
-if grep -vE '^(sample: |HUNDF[A-Z]+, widths [0-9]+ to [0-9]+:$| {0,3}[0-9]+ 2010-[01][0-9]-1[0-6] \[.*\]( [0-9a-f]{8})?$)' "$work/out"; then
+if grep -vE '^(sample: |HUNDF[A-Z]+, widths [0-9]+ to [0-9]+:$| {0,3}[0-9]+ 2010-[01][0-9]-1[0-6] (Mon|Tue|Wed|Thu|Fri|Sat|Sun) \[.*\]( [0-9a-f]{8})?$)' "$work/out"; then
   fail "show --sample: lines of another shape (above)"
 else
   pass
 fi
 run show --sample --format HUNDFMN --widths 9,20
-expect_line "show --sample, widths listed" "   9 2010-09-14 [szeptembe]"
-expect_line "show --sample, widths listed" "  20 2010-09-14 [          szeptember]"
+expect_line "show --sample, widths listed" "   9 2010-09-14 Tue [szeptembe]"
+expect_line "show --sample, widths listed" "  20 2010-09-14 Tue [          szeptember]"
 if [ "$(wc -l < "$work/out")" = 26 ]; then pass; else fail "show --sample --widths 9,20: $(wc -l < "$work/out") lines"; fi
+
+# A language 13 without one message: the module formats with language 0,
+# and show, catalogue and batch say so on standard error, exit status 0.
+LC_ALL=C grep -av '^265:' tests/data/check_clean.msg > "$work/incomplete.msg"
+fallback="kestrvol: warning: $work/incomplete.msg: language 13 (messages 260 to 276) lacks message 265: the module formats with language 0"
+for command in "show --format HUNDFDD 2004-06-16" "catalogue" "batch"; do
+  # shellcheck disable=SC2086
+  stdin=/dev/null run $command --messages "$work/incomplete.msg"
+  expect_status "$command, language 13 incomplete" 0
+  [ "$err" = "$fallback" ] && pass || fail "$command, language 13 incomplete: error \"$err\""
+done
+# A byte-order mark is named, not quoted.
+{ printf '\xef\xbb\xbf'; cat data/languages.msg; } > "$work/bom.msg"
+run show --messages "$work/bom.msg" 2004-06-16
+expect_status "show, a byte-order mark" 2
+[ "$err" = "kestrvol show: $work/bom.msg: begins with a UTF-8 byte-order mark (the bytes ef bb bf), which the host's reader takes for text of the first line; drop it (tail -c +4 $work/bom.msg > NEW), or read the file with --input-encoding UTF-8 if it is UTF-8 text" ] &&
+  pass || fail "show, a byte-order mark: error \"$err\""
 
 # now and today: the machine's clock in UTC. Only the shape and the
 # agreement of the heading with the fields are tested, never the date.
