@@ -599,6 +599,11 @@ expect_status "init --encoding CP1252" 0
 run check "$work/de_cp1252.msg"
 expect_status "check of init --encoding CP1252" 0
 
+# init's file read as it declares: show with no --encoding writes the
+# French August in UTF-8.
+run show --messages "$work/fr_FR.msg" --format HUNDFMN 2010-08-16
+expect_line "show of init fr_FR" "  HUNDFMN     9 [     août]"
+
 # Errors: one line, exit 2, no file written (an existing file stays).
 echo "old" > "$work/kept.msg"
 while IFS='|' read -r name args message; do
