@@ -3,12 +3,14 @@
 // folder; every width and setting is computed by the module's own layout
 // code from the names (cli/authoring/suggest.h, the computation check --suggest
 // prints), so that kestrvol check finds the file clean.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "contract/formats.h"
+#include "catalogue/fixed_widths.h"
 #include "catalogue/loader.h"
 #include "cli/common/args.h"
 #include "cli/common/codepage.h"
@@ -30,8 +32,8 @@ namespace {
 
 const char kHelp[] =
     "usage: kestrvol init --locale LOCALE [--encoding CODEPAGE] [--output FILE]\n"
-    "                     [--month-form standalone|in-date] [--locales DIR]\n"
-    "                     [--module PATH]\n"
+    "                     [--month-form standalone|in-date] [--largest-width W]\n"
+    "                     [--locales DIR] [--module PATH]\n"
     "\n"
     "Writes a complete messages file: language 13 from the locale, language 0\n"
     "English (the locale en_US), both commented as the bundled data are. Every\n"
@@ -99,6 +101,9 @@ const char kHelp[] =
     "  --locale LOCALE     the locale: hu_HU, de_DE, fr_FR.ISO-8859-15, ...\n"
     "  --encoding CODEPAGE the code page of the file (see above)\n"
     "  --month-form FORM   standalone (the default) or in-date\n"
+    "  --largest-width W   every format's largest width at least W (1 to 300),\n"
+    "                      where the module does not fix it; the default widths\n"
+    "                      stay\n"
     "  --output FILE       the file to write (default: standard output)\n"
     "  --locales DIR       the locale sources (default /usr/share/i18n/locales)\n"
     "  --module PATH       the module file (default: KESTRVOL_MODULE, else\n"
@@ -440,6 +445,18 @@ LanguageData language_data(LocaleLanguage& source, int language, const std::stri
   return result;
 }
 
+// --largest-width: every format's largest width at least `wide`, where the
+// module does not fix it. Above the smallest computed largest width every
+// field shows the same text, so the data stay clean.
+void widen_largest(LanguageData* l, int wide) {
+  for (int k = 0; k < kv::kFormatCount; ++k) {
+    std::vector<int>& row = l->rows[k];
+    int min = row[1], max = std::max(row[3], wide), def = row[5];
+    kv::apply_fixed_widths(k, &min, &max, &def);
+    row[3] = max;
+  }
+}
+
 // The comments that say what init chose and changed.
 void add_notes(const LocaleLanguage& source, const CodePage& code_page, LanguageData* l) {
   const char* order = source.order == DateOrder::kDayFirst     ? "the day first"
@@ -502,7 +519,7 @@ void write_file(const std::string& path, const std::string& text) {
 
 int run_init(int argc, char** argv) {
   Args args(argc, argv, 2);
-  std::string locale, encoding, output, dir = kDefaultLocalesDir, module, month_form;
+  std::string locale, encoding, output, dir = kDefaultLocalesDir, module, month_form, largest;
   while (!args.done()) {
     if (args.flag("--help") || args.flag("-h")) {
       write_all(stdout, kHelp);
@@ -511,7 +528,8 @@ int run_init(int argc, char** argv) {
     }
     if (args.value("--locale", &locale) || args.value("--encoding", &encoding) ||
         args.value("--output", &output) || args.value("--locales", &dir) ||
-        args.value("--module", &module) || args.value("--month-form", &month_form)) {
+        args.value("--module", &module) || args.value("--month-form", &month_form) ||
+        args.value("--largest-width", &largest)) {
       continue;
     }
     args.reject();
@@ -543,6 +561,10 @@ int run_init(int argc, char** argv) {
   languages.push_back(language_data(own, kv::kOwnLanguage, locale, code_page, session));
   languages.push_back(language_data(english, kv::kFallbackLanguage,
                                     std::string("English, ") + kEnglishLocale, code_page, session));
+  if (!largest.empty()) {
+    const int wide = parse_int(largest, "--largest-width", 1, kWidestSearched);
+    for (LanguageData& l : languages) widen_largest(&l, wide);
+  }
   add_notes(own, code_page, &languages[0]);
   add_notes(english, code_page, &languages[1]);
   const std::string text =

@@ -599,6 +599,19 @@ expect_status "init --encoding CP1252" 0
 run check "$work/de_cp1252.msg"
 expect_status "check of init --encoding CP1252" 0
 
+# --largest-width: wider largest widths than computed, where the module
+# fixes none; still clean.
+run init --locale de_DE --largest-width 40 --output "$work/de_wide.msg"
+expect_status "init --largest-width 40" 0
+run check "$work/de_wide.msg"
+expect_status "check of init --largest-width 40" 0
+run catalogue --messages "$work/de_wide.msg"
+if awk '$1 == "HUNDFDD" && $3 != 40 { bad = 1 } $1 == "HUNDFDE" && $3 != 14 { bad = 1 } END { exit bad }' "$work/out"; then
+  pass
+else
+  fail "init --largest-width 40: $(cat "$work/out")"
+fi
+
 # init's file read as it declares: show with no --encoding writes the
 # French August in UTF-8.
 run show --messages "$work/fr_FR.msg" --format HUNDFMN 2010-08-16
