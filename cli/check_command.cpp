@@ -109,9 +109,10 @@ int run_check(int argc, char** argv) {
   as_language_0.highest_language = 0;
   Session session(as_language_0);
   use_code_page(session, *code_page, as_language_0);
-  if (suggest) return check::print_suggestions(file, all, languages, session);
+  if (suggest) return check::print_suggestions(file, all, languages, session, converter);
 
   check::utf8_cause(file, all, *code_page, byte_order_mark, &causes);
+  check::missing_fallback_cause(file, all, &causes);
   for (int language : languages) {
     check::blank_edge_causes(file, language, all, &causes);
     check::wrapped_number_causes(file, language, all, &causes);

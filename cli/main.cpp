@@ -25,6 +25,7 @@ const char kHelp[] =
     "  show VALUE...     the formats' fields for dates, date-times or raw values\n"
     "  catalogue         the nine format descriptors and their routines\n"
     "  check FILE        lint a messages file of language data\n"
+    "  init --locale L   write language data from a glibc locale source\n"
     "  batch             format requests read from standard input (a fixed\n"
     "                    protocol for scripts and other implementations)\n"
     "\n"

@@ -57,10 +57,11 @@ const char kHelp[] =
     "Sunday in turn, so that every month and every weekday of the data shows.\n"
     "The first line names them and HUNDFDT's decimals; then for each format\n"
     "its line \"NAME, widths MIN to MAX:\" and, for every width (or the widths\n"
-    "of --width or --widths), one line per date: the width, the date, the field\n"
-    "and the status:\n"
+    "of --width or --widths), one line per date: the width, the date, its\n"
+    "weekday (Mon to Sun, to read the data's names against), the field and the\n"
+    "status:\n"
     "  HUNDFMN, widths 10 to 20:\n"
-    "    10 2010-01-11 [    január]\n"
+    "    10 2010-01-11 Mon [    január]\n"
     "\n"
     "Options:\n"
     "  --format NAME            only this format (HUNDFDD, HUNDFDE, HUNDFDN,\n"
@@ -186,6 +187,9 @@ constexpr int kMonths = kv::kNameMonthAbbrev + 1 - kv::kNameMonth;
 constexpr int kWeekdays = kv::kNameWeekdayAbbrev - kv::kNameWeekday;
 constexpr int64_t kSampleYear = 2010;
 constexpr int kSampleFirstDay = 10;
+// Beside each sample date, its weekday (weekday_index: 0 is Monday), so that
+// the data's weekday names can be read against it.
+const char* const kWeekdayLabels[kWeekdays] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 std::vector<Value> sample_values() {
   std::vector<Value> values;
@@ -264,7 +268,8 @@ struct Shower {
       each_width(k, [&](int w) {
         std::snprintf(head, sizeof head, "%4d ", w);
         for (const Value& v : dates)
-          write_all(stdout, head + v.text + " " + field_text(k, w, v) + "\n");
+          write_all(stdout, head + v.text + " " + kWeekdayLabels[kvhost::weekday_index(v.day)] + " " +
+                                field_text(k, w, v) + "\n");
       });
     }
   }

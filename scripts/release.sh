@@ -3,8 +3,9 @@
 #
 #   dist/kestrvol-VERSION-win32/         kestrvol.dll and bin/kestrvol.exe (stripped)
 #                                        and their .debug files, include/kestrvol.h,
-#                                        sample_host/, data/languages.msg, docs/,
-#                                        README.md (the release's), LICENSE, CHANGELOG.md
+#                                        sample_host/, data/languages.msg, data/locales/
+#                                        (the language pack), docs/, README.md (the
+#                                        release's), LICENSE, CHANGELOG.md
 #   dist/kestrvol-VERSION-linux-x86_64/  kestrvol.so and bin/kestrvol (stripped) and
 #                                        their .debug files, the same header, sample
 #                                        host, data, docs, README.md, LICENSE, CHANGELOG.md
@@ -138,6 +139,14 @@ split_debug objcopy "dist/$linux_name/kestrvol.so"
 cp "$linux/bin/kestrvol" "dist/$linux_name/bin/"
 split_debug objcopy "dist/$linux_name/bin/kestrvol"
 
+# The language pack: a messages file for every locale init serves, written
+# and checked clean by the shipped Linux tool (scripts/language_pack.sh);
+# the same files in both folders.
+env -u KESTRVOL_MODULE -u KESTRVOL_DATA bash scripts/language_pack.sh \
+  "dist/$linux_name/bin/kestrvol" "dist/$linux_name/data/locales" ||
+  { echo "release: the language pack failed" >&2; exit 1; }
+cp -r "dist/$linux_name/data/locales" "dist/$win_name/data/"
+
 # Archives: sorted entries, one time, owner and group 0, fixed modes; gzip
 # without a name or time of its own.
 for name in "$win_name" "$linux_name"; do
@@ -181,6 +190,13 @@ run_check "the shipped kestrvol.exe --version under Wine names release $release_
 run_check "the two shipped tools, each with its module, give the same output" \
   env -u KESTRVOL_MODULE -u KESTRVOL_DATA bash tests/scripts/cli_cross.sh \
   "$root/dist/$linux_name/bin/kestrvol" "$root/dist/$win_name/bin/kestrvol.exe"
+# The Windows tool writes the pack's files byte for byte (a locale of each
+# kind: single-byte Western, Cyrillic, Greek, double-byte).
+run_check "the shipped kestrvol.exe under Wine writes the language pack's files alike" \
+  bash -c 'for locale in de_DE fi_FI ru_RU el_GR ja_JP; do
+      env -u KESTRVOL_MODULE -u KESTRVOL_DATA timeout 300 wine "$1" init --locale $locale > "$3.$locale" 2>/dev/null &&
+      cmp -s "$3.$locale" "$2/$locale.msg" || { echo "$locale differs"; exit 1; }
+    done' _ "dist/$win_name/bin/kestrvol.exe" "dist/$win_name/data/locales" "build/release/pack"
 run_check "the conformance requests are those scripts/conformance_requests.sh writes" \
   bash -c 'cmp -s <(bash scripts/conformance_requests.sh "$1") "$2"' _ "$root" "dist/$linux_name/docs/conformance/requests.txt"
 run_check "both shipped tools serve every conformance request alike" \

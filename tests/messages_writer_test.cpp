@@ -12,6 +12,7 @@
 #include "contract/work_area.h"
 #include "cli/common/codepage.h"
 #include "cli/authoring/locale_source.h"
+#include "cli/authoring/locale_choices.h"
 #include "cli/authoring/messages_writer.h"
 #include "host/host.h"
 #include "host/module_on_host.h"
@@ -180,30 +181,6 @@ TEST(MessagesWriter, Refusals) {
   EXPECT_THROW(kvcli::write_messages_file({good, good}, kvcli::CodePage::get("ISO-8859-1"), "a test"), MessagesWriterError);
 }
 
-TEST(MessagesWriter, AbbreviationEnding) {
-  struct Case {
-    std::u32string in, out;
-  } cases[] = {
-      {U"jan", U"jan."},       {U"m\u00e1rc", U"m\u00e1rc."}, {U"janv.", U"janv."}, {U"May", U"May."},
-      {U"10", U"10."},         {U"o'", U"o'"},                {U"f\u00e9vr.", U"f\u00e9vr."},
-      {U"x\u2019", U"x\u2019"}, {U"", U""},                   {U"\u0436", U"\u0436."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(kvcli::end_abbreviation(c.in), c.out) << kvcli::to_utf8(c.in);
-}
-
-// The letter before the final mark goes, or the last letter; one letter
-// stays as it is.
-TEST(MessagesWriter, AbbreviationShortening) {
-  struct Case {
-    std::u32string in, out;
-  } cases[] = {
-      {U"szept.", U"szep."}, {U"szept", U"szep"}, {U"janv.", U"jan."}, {U"o'", U"o'"},
-      {U"ab", U"a"},         {U"a", U"a"},         {U"a.", U"a."},      {U"", U""},
-      {U"x\u2019y\u2019", U"x\u2019\u2019"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(kvcli::shorten_abbreviation(c.in), c.out) << kvcli::to_utf8(c.in);
-}
-
 // The names' part of the writer's refusals, without the rows.
 TEST(MessagesWriter, NameChecksAlone) {
   LanguageData l = from_messages(bundled(), 0);
@@ -256,8 +233,8 @@ TEST(MessagesWriter, LocaleNamesInTheCodePage) {
   LanguageData l;
   kvcli::set_locale_names(names, kvcli::CodePage::get("latin1"), "tc_TC@var", &l);
   EXPECT_EQ(l.months[2], "mA");
-  EXPECT_EQ(l.month_abbrevs[2], "m\xe1r.");
-  EXPECT_EQ(l.month_abbrevs[11], "d\"c.");
+  EXPECT_EQ(l.month_abbrevs[2], "m\xe1r");  // as the locale has them
+  EXPECT_EQ(l.month_abbrevs[11], "d\"c");
   EXPECT_EQ(l.weekdays[0], "monday");
   EXPECT_EQ(l.weekday_abbrevs[6], "S\xd6");
   EXPECT_EQ(l.words[1], ". ");  // d_t_fmt "%Y. %b. %e."
@@ -277,15 +254,19 @@ TEST(MessagesWriter, LocaleNamesInTheCodePage) {
 
 namespace {
 
-// glibc's hu_HU gives the bundled Hungarian names and small words, but for
-// September's abbreviation: glibc's "szept" against the bundled "szep.",
-// which the bundled data shorten to fit the widths the module fixes.
+// glibc's hu_HU gives the bundled Hungarian names and small words; the
+// abbreviations with the stops its dates write ("%b.", locale_choices.h),
+// but for September's: glibc's "szept" against the bundled "szep.", which
+// the bundled data shorten to fit the widths the module fixes.
 TEST(MessagesWriter, GlibcHungarianMatchesTheBundledData) {
   if (!std::ifstream(std::string(kvcli::kDefaultLocalesDir) + "/hu_HU").good())
     GTEST_SKIP() << "no glibc locale sources on this machine";
   const LanguageData bundled13 = from_messages(bundled(), 13);
   LanguageData l = bundled13;
-  kvcli::set_locale_names(kvcli::read_locale_names("hu_HU"), kvcli::CodePage::get("ISO-8859-2"), "hu_HU", &l);
+  kvcli::LocaleNames names = kvcli::read_locale_names("hu_HU");
+  bool added[12];
+  kvcli::mark_abbreviations(&names, names, added);
+  kvcli::set_locale_names(names, kvcli::CodePage::get("ISO-8859-2"), "hu_HU", &l);
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(l.months[i], bundled13.months[i]) << i;
     EXPECT_EQ(l.month_abbrevs[i], i == 8 ? "szept." : bundled13.month_abbrevs[i]) << i;

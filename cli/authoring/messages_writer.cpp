@@ -87,6 +87,11 @@ namespace {
 void check_language(const LanguageData& l) {
   check_language_names(l);
   const std::string who = "language " + std::to_string(l.language) + ": ";
+  for (int g = -1; g < 4; ++g) {
+    for (const std::string& note : g < 0 ? l.notes : l.name_notes[g]) {
+      if (has_byte(note, "\n\r\0", 3)) throw MessagesWriterError(who + "a comment holds a line end or a zero byte");
+    }
+  }
   for (int r = 0; r < kv::kParameterRows; ++r) {
     const size_t n = l.rows[r].size();
     const bool ok = n == 8 || (r == kv::kHundfwdx && n == 13) || (r == kv::kHundfwkx && n == 15);
@@ -138,22 +143,6 @@ std::string word_description(const std::string& word) {
   return out;
 }
 
-bool is_mark(char32_t c) {
-  if (c < 0x80) return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-                       (c >= '{' && c <= '~');
-  switch (c) {
-    case 0x00b7:  // middle dot
-    case 0x2019:  // right single quotation mark, an apostrophe
-    case 0x02bc:  // modifier letter apostrophe
-    case 0x0964:  // danda
-    case 0x3002:  // ideographic full stop
-    case 0x06d4:  // Arabic full stop
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::string write_messages_file(const std::vector<LanguageData>& languages, const CodePage& code_page,
@@ -192,6 +181,7 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
     out += "\n# ===========================================================================\n";
     out += "# Language " + std::to_string(l.language) + ": " + l.title + "\n";
     out += "# ===========================================================================\n";
+    for (const std::string& note : l.notes) out += "# " + note + "\n";
     out += "#\n# Messages " + std::to_string(number(l.language, 0)) + ".." + std::to_string(number(l.language, kv::kParameterRows - 1)) +
            " rows, " + std::to_string(number(l.language, kv::kFirstNameMessage)) + ".." +
            std::to_string(number(l.language, kv::kFirstNameMessage + 3)) + " names, " +
@@ -203,14 +193,20 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
       out += std::to_string(number(l.language, r)) + ":" + row_text(l.rows[r]) + "\n";
     }
     const int names = kv::kFirstNameMessage;
+    const auto notes = [&](int group) {
+      for (const std::string& note : l.name_notes[group]) out += "# " + note + "\n";
+    };
     out += "\n# Entries 0..11: month names\n";
+    notes(0);
     out += std::to_string(number(l.language, names)) + ":" + join(l.months, 12, " ") + "\n";
-    out += "# Entries 12..23: month abbreviations (ending in a mark, so that the date\n";
-    out += "# with month abbreviation keeps the day apart)\n";
+    out += "# Entries 12..23: month abbreviations\n";
+    notes(1);
     out += std::to_string(number(l.language, names + 1)) + ":" + join(l.month_abbrevs, 12, " ") + "\n";
     out += "# Entries 24..30: weekday names, Monday first\n";
+    notes(2);
     out += std::to_string(number(l.language, names + 2)) + ":" + join(l.weekdays, 7, " ") + "\n";
     out += "# Entries 31..37: weekday abbreviations, Monday first\n";
+    notes(3);
     out += std::to_string(number(l.language, names + 3)) + ":" + join(l.weekday_abbrevs, 7, " ") + "\n";
     out += "# Entries 38..44, separated by \"!\":\n";
     for (int i = 0; i < 7; ++i)
@@ -219,20 +215,6 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
     out += std::to_string(number(l.language, kv::kWordMessage)) + ":!" + join(l.words, 7, "!") + "\n";
   }
   return out;
-}
-
-std::u32string shorten_abbreviation(const std::u32string& abbreviation) {
-  const bool marked = !abbreviation.empty() && is_mark(abbreviation.back());
-  const size_t letters = abbreviation.size() - (marked ? 1 : 0);
-  if (letters < 2) return abbreviation;
-  std::u32string out = abbreviation;
-  out.erase(letters - 1, 1);
-  return out;
-}
-
-std::u32string end_abbreviation(const std::u32string& abbreviation) {
-  if (abbreviation.empty() || is_mark(abbreviation.back())) return abbreviation;
-  return abbreviation + U".";
 }
 
 void default_small_words(const LocaleNames& names, std::u32string words[7]) {
@@ -267,7 +249,7 @@ void set_locale_names(const LocaleNames& names, const CodePage& code_page, const
   };
   for (int i = 0; i < 12; ++i) {
     put(names.months[i], "month name", i + 1, &out->months[i]);
-    put(end_abbreviation(names.month_abbrevs[i]), "month abbreviation", i + 1, &out->month_abbrevs[i]);
+    put(names.month_abbrevs[i], "month abbreviation", i + 1, &out->month_abbrevs[i]);
   }
   for (int i = 0; i < 7; ++i) {
     put(names.weekdays[i], "weekday name", i + 1, &out->weekdays[i]);

@@ -35,6 +35,12 @@ struct LanguageData {
   std::string months[12], month_abbrevs[12], weekdays[7], weekday_abbrevs[7];
   // Entries 38..44 (the word message).
   std::string words[7];
+  // Comment lines in the file's code page, without their "# ": about the
+  // language, after its heading; about the names of a name message (0 month
+  // names, 1 month abbreviations, 2 weekday names, 3 weekday
+  // abbreviations), above that message.
+  std::vector<std::string> notes;
+  std::vector<std::string> name_notes[4];
 };
 
 // The whole file: the code page's declaration in the first line
@@ -53,22 +59,6 @@ std::string write_messages_file(const std::vector<LanguageData>& languages, cons
 // does not concern the rows); throws MessagesWriterError.
 void check_language_names(const LanguageData& language);
 
-// A month abbreviation one character shorter, for a width the module fixes
-// that the abbreviation does not fit: the last letter before a final mark
-// goes ("szept." gives "szep.", "szept" gives "szep"). An abbreviation of
-// one letter (with or without its mark) comes back as it is.
-std::u32string shorten_abbreviation(const std::u32string& abbreviation);
-
-// A month abbreviation made to end in a mark, so that the date with month
-// abbreviation (year "." abbreviation day ".", nothing between the
-// abbreviation and the day) keeps the day apart: "jún" gives "jún."
-// ("2004.jún.16."). An abbreviation that already ends in a punctuation mark
-// ("janv.", "Mär.", "o'") stays as it is; an empty one stays empty. An
-// abbreviation as long as the month name itself ("mai", "May") takes the
-// full stop as well, so that every month is written the same way and May
-// does not read "2004.May16." among "2004.Jun.16.".
-std::u32string end_abbreviation(const std::u32string& abbreviation);
-
 // Entries 38..44 for a locale. The locale sources say nothing of most of
 // them; what they give is the text between the year and the month in the
 // locale's date formats (date_fmt, d_t_fmt, d_fmt, the first that writes
@@ -82,9 +72,9 @@ std::u32string end_abbreviation(const std::u32string& abbreviation);
 // and stay empty.
 void default_small_words(const LocaleNames& names, std::u32string words[7]);
 
-// Puts a locale's names into a language's data in the code page: the
-// month abbreviations through end_abbreviation, the small words from
-// default_small_words. A character the code page lacks throws
+// Puts a locale's names into a language's data in the code page, as they
+// are (init's changes to them are made before, locale_choices.h); the
+// small words from default_small_words. A character the code page lacks throws
 // CodePageError naming the locale, the name and the character:
 // "locale de_DE, month name 3 "März": U+00E4 "ä" is not in ISO-8859-2".
 // The rows are left as they are.

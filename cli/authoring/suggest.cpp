@@ -74,6 +74,34 @@ Fit layout_fit(const kv::WorkArea& area, const uint8_t* mapping, int r, int w, i
   return f;
 }
 
+namespace {
+
+// Ends each month name in the marked copy; no name byte is zero.
+constexpr uint8_t kNameEnd = 0;
+
+}  // namespace
+
+MonthNameGlue::MonthNameGlue(const kv::WorkArea& area) : area_(area) {
+  for (int m = 0; m < 12; ++m) {
+    const kv::Name name = kv::name_at(&area, kv::kNameMonth + m);
+    if (name.length <= 0 || name.length >= 255) continue;
+    names_[m].push_back(static_cast<uint8_t>(name.length + 1));
+    names_[m].insert(names_[m].end(), name.text, name.text + name.length);
+    names_[m].push_back(kNameEnd);
+    area_.name_index[kv::kNameMonth + m] = names_[m].data();
+  }
+}
+
+bool MonthNameGlue::glued(const uint8_t* mapping, int r, int w, const Sample& s) const {
+  if (names_[s.month - 1].empty()) return false;
+  uint8_t text[kv::kFieldTextSize + 16];
+  const int32_t n = kv::compose_layout(r, area_, mapping, sample_date(s), w, text);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (text[i] == kNameEnd && text[i + 1] >= '0' && text[i + 1] <= '9') return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
@@ -85,10 +113,17 @@ constexpr int16_t kNever = 32767;  // a setting no width reaches
 struct WidthTable {
   std::vector<Fit> fits;           // [w][sample]
   std::vector<std::string> texts;  // the text the field shows, for routines but 7
+  std::vector<bool> glued;         // the text runs the month name into the day
 
   const Fit& fit(int w, int i) const { return fits[static_cast<size_t>(w * kSampleCount + i)]; }
   const std::string& text(int w, int i) const {
     return texts[static_cast<size_t>(w * kSampleCount + i)];
+  }
+  bool glues(int w) const {
+    for (int i = 0; i < kSampleCount; ++i) {
+      if (glued[static_cast<size_t>(w * kSampleCount + i)]) return true;
+    }
+    return false;
   }
   // check's test of a width: some text, no text cut.
   bool usable(int w) const {
@@ -106,6 +141,8 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
   const size_t cells = static_cast<size_t>((kWidestSearched + 1) * kSampleCount);
   t.fits.resize(cells);
   t.texts.resize(cells);
+  t.glued.resize(cells);
+  const MonthNameGlue glue(area);
   uint8_t text[kv::kFieldTextSize];
   for (int w = 1; w <= kWidestSearched; ++w) {
     for (int i = 0; i < kSampleCount; ++i) {
@@ -115,16 +152,17 @@ WidthTable measure(const kv::WorkArea& area, const uint8_t* mapping, int r, int 
       if (r == kv::kRoutineDateTime) continue;
       const int32_t n = kv::compose_layout(r, area, mapping, sample_date(s), w, text);
       t.texts[cell].assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+      t.glued[cell] = glue.glued(mapping, r, w, s);
     }
   }
   return t;
 }
 
 // The smallest width from which on every width up to kWidestSearched is
-// usable; kWidestSearched + 1 when none.
-int usable_from(const WidthTable& t) {
+// usable and runs no month name into the day.
+int clean_from(const WidthTable& t) {
   int from = kWidestSearched + 1;
-  for (int w = kWidestSearched; w >= 1 && t.usable(w); --w) from = w;
+  for (int w = kWidestSearched; w >= 1 && t.usable(w) && !t.glues(w); --w) from = w;
   return from;
 }
 
@@ -195,7 +233,7 @@ std::vector<int> layout_widths(int count, Settings* settings, Measure&& measure_
   int lowest = 1;
   for (int layout = 1; layout <= count; ++layout) {
     for (int i = 1; i <= count; ++i) fields[i] = i <= layout ? 0 : kNever;
-    const int from = usable_from(measure_layout());
+    const int from = clean_from(measure_layout());
     if (from > kWidestSearched) {
       problems->push_back(WidthProblem{format, 0, 0,
                                        std::string("the ") + names[layout] +
@@ -230,6 +268,11 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
   for (int r = 0; r < kv::kParameterRows; ++r) {
     for (int n = 0; n < kv::kRowNumbers; ++n) out.rows[r].push_back(area.parameters[r][n]);
   }
+  // HUNDFDT's decimals as the author set them, made to hold together: the
+  // smallest not above the largest, a default outside them the smallest.
+  std::vector<int>& date_time = out.rows[kv::kHundfdt];
+  if (date_time[2] > date_time[4]) std::swap(date_time[2], date_time[4]);
+  if (date_time[6] < date_time[2] || date_time[6] > date_time[4]) date_time[6] = date_time[2];
   const int word_format = kv::kHundfwdx, week_format = kv::kHundfwkx;
   if (uses_routine(area, kv::kRoutineWordDate)) {
     layout_widths(4, &area.word_settings,
@@ -277,7 +320,7 @@ SuggestedRows suggest_rows(const kv::WorkArea& loaded, const uint8_t* mapping) {
     }
     // The smallest width: from there on up to the default, nothing is cut.
     min = def;
-    while (min > 1 && t.usable(min - 1)) --min;
+    while (min > 1 && t.usable(min - 1) && !t.glues(min - 1)) --min;
     kv::apply_fixed_widths(k, &min, &max, &def);
     // A row whose widths hold together: the largest width at least the
     // fixed default or smallest, the default at least the fixed smallest.

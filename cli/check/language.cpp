@@ -59,6 +59,7 @@ void check_language(LanguageFindings& lang) {
   bool names_complete = true;
   for (int i = kNameMessage; i < kPerLanguage; ++i) names_complete = names_complete && lang.text(i);
   if (names_complete) name_findings(lang);
+  control_byte_findings(lang);
   if (!complete) return;
 
   lang.session().load(as_language_zero(lang.all(), lang.language(), nullptr));
@@ -68,6 +69,7 @@ void check_language(LanguageFindings& lang) {
   setting_findings(lang, loaded);
   for (int k = 0; k < kv::kFormatCount; ++k) descriptor_findings(lang, k);
   for (int k = 0; k < kv::kFormatCount; ++k) width_findings(lang, loaded, k);
+  for (int k = 0; k < kv::kFormatCount; ++k) glued_findings(lang, loaded, k);
 }
 
 std::map<int, std::vector<std::string>> lint_languages(const std::string& file,

@@ -119,6 +119,11 @@ void descriptor_findings(LanguageFindings& lang, int format);
 // fields, the date and time's time part and decimals, word dates over
 // the local text).
 void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int format);
+// glued.cpp: widths at which a format's text runs the month name into the
+// day.
+void glued_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int format);
+// control_bytes.cpp: a tab or other control byte inside a name message.
+void control_byte_findings(LanguageFindings& lang);
 
 }  // namespace check
 }  // namespace kvcli

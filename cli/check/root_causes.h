@@ -59,6 +59,11 @@ void blank_edge_causes(const std::string& file, int language, const kvhost::Mess
 void wrapped_number_causes(const std::string& file, int language, const kvhost::MessageTable& all,
                            std::vector<RootCause>* out);
 
+// coverage.cpp: no message of language 0, which the module reads for a
+// host below language 13 and when language 13 is incomplete.
+void missing_fallback_cause(const std::string& file, const kvhost::MessageTable& all,
+                            std::vector<RootCause>* out);
+
 // The findings of the given languages of a table (check_language on each).
 using Lint = std::function<std::map<int, std::vector<std::string>>(const kvhost::MessageTable&,
                                                                    const std::set<int>&)>;

@@ -2,6 +2,8 @@
 // the bundled data and the session (cli/common/session.h).
 #include "cli/common/session.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -154,7 +156,14 @@ kvhost::MessageTable read_messages(const std::string& path, const HostOptions& o
     }
   }
   kvhost::MessageTable table;
-  if (!kvhost::parse_messages(bytes, path, &table, &error)) throw FileError(error);
+  if (!kvhost::parse_messages(bytes, path, &table, &error)) {
+    // The mark is invisible in the line the reader quotes: named instead.
+    if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0)
+      throw FileError(path + ": begins with a UTF-8 byte-order mark (the bytes ef bb bf), which the "
+                      "host's reader takes for text of the first line; drop it (tail -c +4 " + path +
+                      " > NEW), or read the file with --input-encoding UTF-8 if it is UTF-8 text");
+    throw FileError(error);
+  }
   return table;
 }
 
@@ -271,9 +280,20 @@ const CodePage& load_language_data(Session& session, const HostOptions& options)
   // The module records the language it loaded, and none when neither
   // language could be loaded in full: the formats would then work on
   // whatever part of the data it read.
-  if (session.area().loaded_language >= 0) return *code_page;
   const kvhost::MessageTable& kept = session.host().messages();
   const int first = kv::language_read(kv::kOwnLanguage, options.highest_language);
+  if (session.area().loaded_language >= 0) {
+    // The fallback, said: the formats are then in another language than
+    // the one asked for, with the same exit status.
+    if (session.area().loaded_language != first) {
+      const std::string warning = "kestrvol: warning: " + path + ": language " + std::to_string(first) +
+                                  " (" + messages_of(first) + ") lacks " + missing_messages(kept, first) +
+                                  ": the module formats with language " +
+                                  std::to_string(session.area().loaded_language) + "\n";
+      std::fputs(warning.c_str(), stderr);
+    }
+    return *code_page;
+  }
   std::string why = path + ": no complete language to format with: the module reads language " +
                     std::to_string(first) + " (" + messages_of(first);
   if (first != kv::kOwnLanguage) {

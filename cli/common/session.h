@@ -107,7 +107,9 @@ void use_code_page(Session& session, const CodePage& code_page, const HostOption
 // set for their code page (use_code_page), which is answered. Data with
 // which the module formats without one complete language (neither the
 // language it reads first nor the fallback language has all its messages)
-// are refused with a FileError naming the missing messages.
+// are refused with a FileError naming the missing messages. Data with which
+// the module falls back to language 0 because the language it reads first
+// lacks messages give one warning line on standard error naming them.
 const CodePage& load_language_data(Session& session, const HostOptions& options);
 
 

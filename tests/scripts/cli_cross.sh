@@ -298,5 +298,11 @@ done
   pass "--version loads a module of another build" ||
   fail "--version with a module of another build: $(cat "$work/n.out" "$work/w.out" | head -c 300)"
 
+# init on glibc's locale sources by the table, with both tools: the same
+# bytes, and the files as a native reader expects them.
+bash tests/scripts/init_locales_test.sh "$native" "$windows" > "$work/init_locales.out" 2>&1 &&
+  pass "init on the locales of tests/data/init_locales.table" ||
+  fail "init on the locales of tests/data/init_locales.table: $(grep -m 5 FAIL "$work/init_locales.out")"
+
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -160,18 +160,18 @@ run show --sample --format HUNDFWKX --width 31 --highest-language 12
 expect_status "show --sample" 0
 expect_out "show --sample" "sample: $sample_dates
 HUNDFWKX, widths 3 to 40:
-  31 2010-01-11 [       2010 January 11., Monday]
-  31 2010-02-16 [     2010 February 16., Tuesday]
-  31 2010-03-10 [      2010 March 10., Wednesday]
-  31 2010-04-15 [       2010 April 15., Thursday]
-  31 2010-05-14 [           2010 May 14., Friday]
-  31 2010-06-12 [        2010 June 12., Saturday]
-  31 2010-07-11 [          2010 July 11., Sunday]
-  31 2010-08-16 [        2010 August 16., Monday]
-  31 2010-09-14 [    2010 September 14., Tuesday]
-  31 2010-10-13 [    2010 October 13., Wednesday]
-  31 2010-11-11 [    2010 November 11., Thursday]
-  31 2010-12-10 [      2010 December 10., Friday]"
+  31 2010-01-11 Mon [       2010 January 11., Monday]
+  31 2010-02-16 Tue [     2010 February 16., Tuesday]
+  31 2010-03-10 Wed [      2010 March 10., Wednesday]
+  31 2010-04-15 Thu [       2010 April 15., Thursday]
+  31 2010-05-14 Fri [           2010 May 14., Friday]
+  31 2010-06-12 Sat [        2010 June 12., Saturday]
+  31 2010-07-11 Sun [          2010 July 11., Sunday]
+  31 2010-08-16 Mon [        2010 August 16., Monday]
+  31 2010-09-14 Tue [    2010 September 14., Tuesday]
+  31 2010-10-13 Wed [    2010 October 13., Wednesday]
+  31 2010-11-11 Thu [    2010 November 11., Thursday]
+  31 2010-12-10 Fri [      2010 December 10., Friday]"
 # The sample dates are what they claim: each a month of 2010 in turn, from
 # the 10th on, on the weekday after the one before (show's own date parser
 # and HUNDFDN, the module's weekday number 1 = Monday, tell).
@@ -191,15 +191,32 @@ run show --sample
 lines=$(wc -l < "$work/out")
 if [ "$lines" = 1738 ]; then pass; else fail "show --sample, every format: $lines lines, expected 1738"; fi
 expect_line "show --sample, every format" "sample: $sample_dates; HUNDFDT with 0 decimals"
-if grep -vE '^(sample: |HUNDF[A-Z]+, widths [0-9]+ to [0-9]+:$| {0,3}[0-9]+ 2010-[01][0-9]-1[0-6] \[.*\]( [0-9a-f]{8})?$)' "$work/out"; then
+if grep -vE '^(sample: |HUNDF[A-Z]+, widths [0-9]+ to [0-9]+:$| {0,3}[0-9]+ 2010-[01][0-9]-1[0-6] (Mon|Tue|Wed|Thu|Fri|Sat|Sun) \[.*\]( [0-9a-f]{8})?$)' "$work/out"; then
   fail "show --sample: lines of another shape (above)"
 else
   pass
 fi
 run show --sample --format HUNDFMN --widths 9,20
-expect_line "show --sample, widths listed" "   9 2010-09-14 [szeptembe]"
-expect_line "show --sample, widths listed" "  20 2010-09-14 [          szeptember]"
+expect_line "show --sample, widths listed" "   9 2010-09-14 Tue [szeptembe]"
+expect_line "show --sample, widths listed" "  20 2010-09-14 Tue [          szeptember]"
 if [ "$(wc -l < "$work/out")" = 26 ]; then pass; else fail "show --sample --widths 9,20: $(wc -l < "$work/out") lines"; fi
+
+# A language 13 without one message: the module formats with language 0,
+# and show, catalogue and batch say so on standard error, exit status 0.
+LC_ALL=C grep -av '^265:' tests/data/check_clean.msg > "$work/incomplete.msg"
+fallback="kestrvol: warning: $work/incomplete.msg: language 13 (messages 260 to 276) lacks message 265: the module formats with language 0"
+for command in "show --format HUNDFDD 2004-06-16" "catalogue" "batch"; do
+  # shellcheck disable=SC2086
+  stdin=/dev/null run $command --messages "$work/incomplete.msg"
+  expect_status "$command, language 13 incomplete" 0
+  [ "$err" = "$fallback" ] && pass || fail "$command, language 13 incomplete: error \"$err\""
+done
+# A byte-order mark is named, not quoted.
+{ printf '\xef\xbb\xbf'; cat data/languages.msg; } > "$work/bom.msg"
+run show --messages "$work/bom.msg" 2004-06-16
+expect_status "show, a byte-order mark" 2
+[ "$err" = "kestrvol show: $work/bom.msg: begins with a UTF-8 byte-order mark (the bytes ef bb bf), which the host's reader takes for text of the first line; drop it (tail -c +4 $work/bom.msg > NEW), or read the file with --input-encoding UTF-8 if it is UTF-8 text" ] &&
+  pass || fail "show, a byte-order mark: error \"$err\""
 
 # now and today: the machine's clock in UTC. Only the shape and the
 # agreement of the heading with the fields are tested, never the date.
@@ -359,13 +376,13 @@ while IFS='|' read -r fixture want text; do
   expect_status "check $fixture" "$want"
   expect_out "check $fixture" "$f: ${text//@@/$'\n'$f: }"
 done <<'EOF'
-check_clean.msg|0|language 13: clean
-check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file to its code page ISO-8859-2: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@language 13: 1 finding
-check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@language 13: 1 finding
-check_language.msg|1|language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 1 finding
-check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@language 13: 1 finding
-check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 22 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
-check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@language 13: 2 findings
+check_clean.msg|0|languages 0, 13: clean
+check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the bytes c3 a4, 2 messages hold such sequences): the module takes each byte for a character and routines 3 and 4 map the bytes after the first; convert the file to its code page ISO-8859-2: iconv -f UTF-8 -t ISO-8859-2 tests/data/check_utf8.msg > NEW (or have the tool convert it as it reads: --input-encoding UTF-8), and 5 findings that follow from it@@languages 0, 13: 1 finding
+check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@languages 0, 13: 1 finding
+check_language.msg|1|no language 0 (messages 39 to 55): the module reads language 0 when the host's highest language is below 13 or language 13 is incomplete, and such a host gets no data from this file; add it (kestrvol init writes English as language 0)@@language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 2 findings
+check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@languages 0, 13: 1 finding
+check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 21 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@languages 0, 13: 2 findings
+check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@languages 0, 13: 2 findings
 EOF
 # Each repair command check prints, pasted as it stands (NEW the file it
 # writes): the file it writes checks clean and reads as its code page.
@@ -433,20 +450,50 @@ expect_status "check Cyrillic abbreviations read as ISO-8859-2" 1
 run check --encoding ISO-8859-5 "$work/cyrillic_undeclared.msg"
 expect_status "check Cyrillic abbreviations with --encoding ISO-8859-5" 0
 
-# --suggest: the rows computed from the names, as messages to paste; pasted
-# into the file, check finds it clean.
+# --suggest: the rows as messages to paste. The bundled data are clean, so
+# every row stays as it is; pasted into the file, check finds it clean.
 run check --suggest data/languages.msg
 expect_status "check --suggest" 0
-for line in "260:0 2 0 11 0 11 0 0" "263:3 5 0 20 0 20 0 0 0 5 10 14 20" \
-  "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" "266:6 9 0 10 0 9 0 0" "267:7 12 0 27 6 20 0 0" \
-  "39:9 9 0 10 0 10 0 0" "43:4 3 0 29 0 29 0 0 0 3 9 16 17 23 29"; do
-  expect_line "check --suggest" "$line"
-done
+grep -aE '^[0-9]+:' data/languages.msg | awk -F: '$1 < 272 && !($1 >= 51 && $1 <= 55)' > "$work/bundled_rows.txt"
+if diff <(grep -E '^[0-9]+:' "$work/out" | sort) <(sort "$work/bundled_rows.txt") > /dev/null; then pass; else fail "check --suggest: the bundled rows changed"; fi
 grep -E '^[0-9]+:' "$work/out" > "$work/rows.txt"
 awk -F: 'NR == FNR { row[$1] = $0; next } /^[0-9]+:/ && ($1 in row) { print row[$1]; next } { print }' \
   "$work/rows.txt" data/languages.msg > "$work/suggested.msg"
 run check "$work/suggested.msg"
 expect_status "check of the suggested rows" 0
+# --suggest on check_clean.msg with one change each (a sed script): the rows
+# it prints keep what the author set where no finding concerns it, mend
+# what does, and pasted into the file check clean; or it exits 1 naming
+# what it could not do. CASE|SED SCRIPT|STATUS|A LINE OF ITS OUTPUT
+while IFS='|' read -r name script want line; do
+  [ -z "$name" ] && continue
+  LC_ALL=C sed "$script" tests/data/check_clean.msg > "$work/suggest_case.msg"
+  run check --suggest "$work/suggest_case.msg"
+  expect_status "check --suggest, $name" "$want"
+  expect_line "check --suggest, $name" "${line//WORK/$work}"
+  [ "$want" = 0 ] || continue
+  grep -E '^[0-9]+:' "$work/out" > "$work/rows.txt"
+  awk -F: 'NR == FNR { row[$1] = $0; next } /^[0-9]+:/ && ($1 in row) { print row[$1]; next } { print }' \
+    "$work/rows.txt" "$work/suggest_case.msg" > "$work/suggest_pasted.msg"
+  run check "$work/suggest_pasted.msg"
+  expect_status "check --suggest, $name: pasted" 0
+done <<'EOF'
+a valid wider width stays|s/^265:5 9 0 9 0 9 0 0$/265:5 9 0 20 0 9 0 0/|0|265:5 9 0 20 0 9 0 0
+a setting in the glued band|s/^263:3 4 0 18 0 18 0 0 0 4 9 13 18$/263:3 4 0 18 0 18 0 0 0 4 9 13 17/|0|263:3 4 0 18 0 18 0 0 0 4 9 13 18
+default decimals outside the decimals|s/^267:7 12 0 27 6 20 0 0$/267:7 12 0 27 6 20 9 0/|0|267:7 12 0 27 6 20 0 0
+names shifted by a blank|s/^272:/272: /|1|# none: the month names give 13 names, 12 expected, so names stand in other entries and widths computed from them would be wrong; mend the names first (kestrvol check WORK/suggest_case.msg tells more)
+a width the pasted rows cannot mend|s/^273:Jan\./273:January/|1|# HUNDFDT, width 12: date part cut: 2010-01-25 needs 13 bytes, the date area holds 11 (month abbreviation 1)
+EOF
+
+# Findings that a reader sees: a month name run into the day at a width
+# the settings allow, a tab inside a name line.
+LC_ALL=C sed 's/^263:3 4 0 18 0 18 0 0 0 4 9 13 18$/263:3 4 0 18 0 18 0 0 0 4 9 13 17/; s/^275:Mon Tue/275:Mon\tTue/' \
+  tests/data/check_clean.msg > "$work/reader.msg"
+run check "$work/reader.msg"
+expect_status "check what a reader sees" 1
+expect_line "check what a reader sees" "$work/reader.msg: language 13, format HUNDFWDX: width 17 runs the month name into the day (\"2010January25.\"): a reader takes it for a typing error; start the layout that writes the month name at a width that keeps the blank (kestrvol check --suggest computes such settings)"
+expect_line "check what a reader sees" "$work/reader.msg: language 13, message 275: weekday abbreviations: a tab (byte 0x09) at byte 4, inside \"Mon?Tue\" (shown as \"?\"): the loader keeps it in the name, where a reader sees no such character; put a blank or nothing"
+
 # A width the module fixes that the names do not fit: a six-byte September
 # abbreviation, cut by HUNDFDT's 11-byte date area.
 sed 's/szep\. okt/szept. okt/' data/languages.msg > "$work/szept.msg"
@@ -483,13 +530,13 @@ expect_one_error_line "check malformed file"
 # format's largest width the fields show the locale's month and weekday
 # names. The dates cover every month and every weekday (2010-01-04 is a
 # Monday, 2010-07-04 a Sunday). LOCALE|CODE PAGE|MONTH NAMES|WEEKDAY NAMES,
-# Monday first
+# Monday first|the summary of the changes init prints on standard error
 dates="2010-01-04 2010-02-02 2010-03-03 2010-04-01 2010-05-07 2010-06-05 2010-07-04 2010-08-16 2010-09-16 2010-10-16 2010-11-16 2010-12-16"
-while IFS='|' read -r locale code_page months weekdays; do
+while IFS='|' read -r locale code_page months weekdays changes; do
   f=$work/$locale.msg
   run init --locale "$locale" --output "$f"
   expect_status "init $locale" 0
-  if [ -z "$out" ] && [ -z "$err" ] && [ ! -e "$f.partial" ]; then pass; else fail "init $locale: output \"$out\", error \"$err\""; fi
+  if [ -z "$out" ] && [ "$err" = "kestrvol init: $locale in $code_page: $changes" ] && [ ! -e "$f.partial" ]; then pass; else fail "init $locale: output \"$out\", error \"$err\""; fi
   if head -5 "$f" | grep -q "Encoding: $code_page,"; then pass; else fail "init $locale: not in $code_page"; fi
   run check "$f"
   expect_status "check of init $locale" 0
@@ -518,16 +565,17 @@ while IFS='|' read -r locale code_page months weekdays; do
     [ "$i" = 12 ] && pass || fail "init $locale: $format: $i fields"
   done
 done <<'EOF'
-hu_HU|ISO-8859-2|január február március április május június július augusztus szeptember október november december|hétfő kedd szerda csütörtök péntek szombat vasárnap
-de_DE|ISO-8859-1|Januar Februar März April Mai Juni Juli August September Oktober November Dezember|Montag Dienstag Mittwoch Donnerstag Freitag Samstag Sonntag
-fr_FR|ISO-8859-1|janvier février mars avril mai juin juillet août septembre octobre novembre décembre|lundi mardi mercredi jeudi vendredi samedi dimanche
-en_US|ISO-8859-1|January February March April May June July August September October November December|Monday Tuesday Wednesday Thursday Friday Saturday Sunday
+hu_HU|ISO-8859-2|január február március április május június július augusztus szeptember október november december|hétfő kedd szerda csütörtök péntek szombat vasárnap|no name changed; the stops the locale writes after the abbreviations left out, as "szept." does not fit: HUNDFMY at width 10 cuts it (text cut: 2010-09-27 needs 11 bytes)
+de_DE|ISO-8859-1|Januar Februar März April Mai Juni Juli August September Oktober November Dezember|Montag Dienstag Mittwoch Donnerstag Freitag Samstag Sonntag|no name changed
+fr_FR|ISO-8859-1|janvier février mars avril mai juin juillet août septembre octobre novembre décembre|lundi mardi mercredi jeudi vendredi samedi dimanche|no name changed
+en_US|ISO-8859-1|January February March April May June July August September October November December|Monday Tuesday Wednesday Thursday Friday Saturday Sunday|no name changed; HUNDFDD routine 0 (year first): d_fmt "%m/%d/%Y" writes the month first, which no routine does
 EOF
 
-# The month abbreviation that HUNDFDT's 11-byte date area (fixed smallest
-# width 12) cannot hold is shortened before its mark: Hungarian "szept.".
+# Hungarian dates write a stop after the abbreviation, but "szept." is more
+# than the widths the module fixes hold beside the year: the stops are left
+# out of every month, and so no abbreviation is cut.
 grep -a '^273:' "$work/hu_HU.msg" | iconv -f ISO-8859-2 -t UTF-8 > "$work/abbreviations"
-if grep -qx '273:jan. febr. márc. ápr. máj. jún. júl. aug. szep. okt. nov. dec.' "$work/abbreviations"; then pass; else fail "init hu_HU: abbreviations $(cat "$work/abbreviations")"; fi
+if grep -qx '273:jan febr márc ápr máj jún júl aug szept okt nov dec' "$work/abbreviations"; then pass; else fail "init hu_HU: abbreviations $(cat "$work/abbreviations")"; fi
 grep -a '^26[0-8]:' "$work/hu_HU.msg" > "$work/rows"
 if diff <(printf '%s\n' "260:0 2 0 11 0 11 0 0" "261:1 12 0 14 0 12 0 0" "262:2 1 0 1 0 1 0 0" \
   "263:3 5 0 20 0 20 0 0 0 5 10 14 20" "264:4 3 0 31 0 31 0 0 0 3 9 18 20 26 31" \
@@ -551,6 +599,24 @@ expect_status "init --encoding CP1252" 0
 run check "$work/de_cp1252.msg"
 expect_status "check of init --encoding CP1252" 0
 
+# --largest-width: wider largest widths than computed, where the module
+# fixes none; still clean.
+run init --locale de_DE --largest-width 40 --output "$work/de_wide.msg"
+expect_status "init --largest-width 40" 0
+run check "$work/de_wide.msg"
+expect_status "check of init --largest-width 40" 0
+run catalogue --messages "$work/de_wide.msg"
+if awk '$1 == "HUNDFDD" && $3 != 40 { bad = 1 } $1 == "HUNDFDE" && $3 != 14 { bad = 1 } END { exit bad }' "$work/out"; then
+  pass
+else
+  fail "init --largest-width 40: $(cat "$work/out")"
+fi
+
+# init's file read as it declares: show with no --encoding writes the
+# French August in UTF-8.
+run show --messages "$work/fr_FR.msg" --format HUNDFMN 2010-08-16
+expect_line "show of init fr_FR" "  HUNDFMN     9 [     août]"
+
 # Errors: one line, exit 2, no file written (an existing file stays).
 echo "old" > "$work/kept.msg"
 while IFS='|' read -r name args message; do
@@ -565,7 +631,9 @@ done <<'EOF'
 unknown locale|--locale xx_XX|locale xx_XX: not found in /usr/share/i18n/locales
 no locale|--encoding CP1252|no --locale given (see kestrvol init --help)
 a name the code page lacks|--locale hu_HU --encoding ISO-8859-1|locale hu_HU, weekday name 1 "hétfő": U+0151 "ő" is not in ISO-8859-1
-a name with a blank|--locale ga_IE|locale ga_IE: month name 9 "Meán Fómhair" holds a blank, which the name messages put between names: the language data cannot hold it
+names no code page holds|--locale am_ET|locale am_ET: its names need UTF-8 (U+1303 "ጃ" is in no code page of one or two bytes a character); the host's text is single- or double-byte
+a name in another code page|--locale ro_RO|locale ro_RO: U+021B "ț" is not in ISO-8859-2; use --encoding ISO-8859-16, which holds its names
+abbreviations alike|--locale vi_VN|locale vi_VN: month abbreviations 10 "Thg 10" and 11 "Thg 11" would both read "Thg ." where HUNDFMY at width 10 cuts it (text cut: 2010-10-25 needs 11 bytes)
 a folder without en_US|--locale tb_TB --locales tests/data/locales|locale en_US: not found in tests/data/locales
 EOF
 run init --locale de_DE --output /nonexistent/folder/x.msg
@@ -815,7 +883,7 @@ expect_out "batch, an identity mapping table" "00000000 [  2010 DEC.26.]
 00000000 [  2010 DEC. 26., Sun]"
 run check tests/data/check_capitals.msg --mapping-table "$work/identity.tbl"
 expect_status "check, an identity mapping table" 0
-expect_out "check, an identity mapping table" "tests/data/check_capitals.msg: language 13: clean"
+expect_out "check, an identity mapping table" "tests/data/check_capitals.msg: languages 0, 13: clean"
 cat "$work/identity.tbl" "$work/identity.tbl" | head -c 300 > "$work/long.tbl"
 run show --mapping-table "$work/long.tbl" 2004-06-16
 expect_status "a mapping table of 300 bytes" 2
