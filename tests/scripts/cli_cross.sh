@@ -6,10 +6,11 @@
 # usage: tests/scripts/cli_cross.sh [NATIVE_TOOL [WINDOWS_TOOL]]
 #   defaults: build/native/bin/kestrvol and build/win32/bin/kestrvol.exe,
 #   run from the source root (the commands name files relative to it).
-#   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller.
+#   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller;
+#   every Wine run is a client of one wineserver (scripts/wine_session.sh).
 set -u
 if [ "${1:-}" = "--help" ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 cd "$(dirname "$0")/../.." || exit 2
@@ -19,7 +20,10 @@ for tool in "$native" "$windows"; do
   [ -f "$tool" ] || { echo "cli-cross: $tool is not built"; exit 2; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/wine_session.sh
+. tests/scripts/closed_pipe.sh
+trap 'wine_session_end; rm -rf "$work"' EXIT
+wine_session_start build || exit 2
 
 # A few hundred batch requests: every format at widths 1 to 40 on a handful
 # of values (ends of the date range, before 1960, fractions of a second,
@@ -146,8 +150,8 @@ done
 # Each case is NAME|ENV|ARGS|STDIN|OUTPUT: ENV one NAME=VALUE for the tool
 # or "-"; STDIN a file or "-" (none); OUTPUT where standard output goes:
 #   file   a file, compared byte for byte
-#   head   a pipe that "head -1" reads and closes (the output is larger
-#          than a pipe holds, so the tool's write fails every time)
+#   closed a pipe whose reading end was closed before the tool started
+#          (tests/scripts/closed_pipe.sh: the first write fails, every time)
 #   full   /dev/full, a disk with no room
 #   sum    cksum of the whole output (large outputs)
 sed 's/^265:5 10 0 20 0 10 0 0/265:5 10 0 32767 0 10 0 0/' data/languages.msg > "$work/wide.msg"
@@ -166,8 +170,11 @@ error_paths=(
   "batch lines at and over the limit|-|batch|$work/long_lines.txt|file"
   "batch last line over the limit, no newline|-|batch|$work/endless_line.txt|file"
   "show every width up to 32767|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|sum"
-  "batch to a closed pipe|-|batch|$work/many_requests.txt|head"
-  "show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|head"
+  "batch to a closed pipe|-|batch|$work/many_requests.txt|closed"
+  "batch, one line, to a closed pipe|-|batch|$work/long_lines.txt|closed"
+  "show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|closed"
+  "show, one date, to a closed pipe|-|show --format HUNDFDD --width 11 2004-06-16|-|closed"
+  "--help to a closed pipe|-|--help|-|closed"
   "batch to a full disk|-|batch|$work/requests.txt|full"
   "show to a full disk|-|show 2004-06-16|-|full"
   "--help to a full disk|-|--help|-|full"
@@ -213,8 +220,8 @@ run_tool() {
           echo $? > "$work/$which.status" ;;
     full) "${command[@]}" "$@" < "$input" > /dev/full 2> "$work/$which.err"
           echo $? > "$work/$which.status"; : > "$work/$which.out" ;;
-    head) "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | head -1 > "$work/$which.out"
-          echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
+    closed) to_closed_pipe "$work/closed.fifo" "${command[@]}" "$@" < "$input" 2> "$work/$which.err"
+          echo $? > "$work/$which.status"; : > "$work/$which.out" ;;
     sum)  "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | cksum > "$work/$which.out"
           echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
   esac

@@ -15,6 +15,7 @@ tool=$1
 root=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/closed_pipe.sh"
 passed=0
 failed=0
 
@@ -702,7 +703,9 @@ printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
 printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
 printf '# h\xc3\xa9tf\xc5\x91\n53:h\xc3\xa9tf\xc5\x91 kedd\n' > "$work/utf8_latin2.msg"
 no_room="cannot write the output (No space left on device)"
-# NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT (file; full: /dev/full; head: | head -1)|STATUS|ERROR LINE
+# NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT|STATUS|ERROR LINE; OUTPUT is file,
+# full (/dev/full) or closed (a pipe whose reading end was closed before the
+# tool started, tests/scripts/closed_pipe.sh)
 while IFS='|' read -r name setting args output expected_status expected_err; do
   [ -n "$name" ] || continue
   read -r -a argv <<< "$args"
@@ -713,8 +716,8 @@ while IFS='|' read -r name setting args output expected_status expected_err; do
           status=$? ;;
     full) env "${environment[@]}" "$tool" "${argv[@]}" > /dev/full 2> "$work/err" < /dev/null
           status=$?; : > "$work/out" ;;
-    head) env "${environment[@]}" "$tool" "${argv[@]}" 2> "$work/err" < /dev/null | head -1 > /dev/null
-          status=${PIPESTATUS[0]}; : > "$work/out" ;;
+    closed) to_closed_pipe "$work/closed.fifo" env "${environment[@]}" "$tool" "${argv[@]}" 2> "$work/err" < /dev/null
+          status=$?; : > "$work/out" ;;
   esac
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -729,7 +732,9 @@ messages file without end|-|show --messages /dev/zero 2004-06-16|file|2|kestrvol
 check a file without end|-|check /dev/zero|file|2|kestrvol check: /dev/zero: $messages_limit
 bundled data without end|KESTRVOL_DATA=/dev/zero|batch|file|2|kestrvol batch: /dev/zero: $messages_limit
 module file cut short|-|catalogue --module $work/cut.so|file|2|kestrvol catalogue: cannot load $work/cut.so: the file is cut short: 10000 bytes, a loadable segment ends at byte $segment_end
-show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|head|2|kestrvol show: cannot write the output (Broken pipe)
+show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|closed|2|kestrvol show: cannot write the output (Broken pipe)
+show, one date, to a closed pipe|-|show --format HUNDFDD --width 11 2004-06-16|closed|2|kestrvol show: cannot write the output (Broken pipe)
+catalogue to a closed pipe|-|catalogue|closed|2|kestrvol catalogue: cannot write the output (Broken pipe)
 show to a full disk|-|show 2004-06-16|full|2|kestrvol show: $no_room
 catalogue to a full disk|-|catalogue|full|2|kestrvol catalogue: $no_room
 check to a full disk|-|check data/languages.msg|full|2|kestrvol check: $no_room

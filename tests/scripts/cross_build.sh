@@ -2,7 +2,8 @@
 # The two builds agreeing at scale: the same random requests through
 # `kestrvol batch` on the native build and on the Windows build under Wine,
 # with the bundled data and with a deliberately awkward messages file, must
-# give byte-identical output, error lines and exit status.
+# give byte-identical output, error lines and exit status. Every Wine run is
+# a client of one wineserver (scripts/wine_session.sh).
 #
 #   tests/scripts/cross_build.sh [COUNT]      (default 100000 requests a data set)
 set -u
@@ -15,6 +16,10 @@ mkdir -p "$work"
 for tool in "$native" "$windows" "$generate"; do
   [ -x "$tool" ] || [ -f "$tool" ] || { echo "cross-build: $tool is not built"; exit 1; }
 done
+
+. scripts/wine_session.sh
+trap wine_session_end EXIT
+wine_session_start build || exit 1
 
 "$generate" "$count" > "$work/requests.txt" || exit 1
 # A few bad lines among the good ones: their error lines must agree too.
