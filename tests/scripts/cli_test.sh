@@ -331,7 +331,7 @@ for line in \
   expect_line "check broken data" "$line"
 done
 # Nothing but findings and the summary; a clean language has none.
-if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (messages? [0-9]+( to [0-9]+)?|format HUNDF[A-Z]+(, width [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
+if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (messages? [0-9]+( to [0-9]+)?|format HUNDF[A-Z]+(, width [0-9]+|, widths [0-9]+ to [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
   fail "check broken data: lines of another shape (above)"
 else
   pass
@@ -365,8 +365,8 @@ check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the byte
 check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@language 13: 1 finding
 check_language.msg|1|language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 1 finding
 check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@language 13: 1 finding
-check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 22 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
-check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@language 13: 2 findings
+check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 12 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@language 13: 2 findings
+check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 2 findings that follow from it@@language 13: 2 findings
 EOF
 # Each repair command check prints, pasted as it stands (NEW the file it
 # writes): the file it writes checks clean and reads as its code page.
@@ -826,6 +826,16 @@ run show --mapping-table "$work/long.tbl" 2004-06-16
 expect_status "a mapping table of 300 bytes" 2
 [ "$err" = "kestrvol show: $work/long.tbl: a mapping table is 256 bytes, this file more" ] &&
   pass || fail "a mapping table of 300 bytes: $err"
+
+# check on every width up to 32767 of a date and time whose date part no
+# width holds: one line for the widths with one cause, in bounded memory and
+# output.
+sed 's/^267:7 12 0 30/267:7 12 0 32767/; s/^273:jan\. /273:janxxxxxxxxx. /' data/languages.msg > "$work/wide_check.msg"
+( ulimit -v $address_limit; "$tool" check "$work/wide_check.msg" > "$work/out" 2> "$work/err" )
+status=$?
+expect_status "check every width up to 32767 in bounded memory" 1
+expect_line "check every width up to 32767" "$work/wide_check.msg: language 13, format HUNDFDT, widths 22 to 32767: date part cut: 2010-01-25 needs 19 bytes, the date area holds 13; at width 22 the field shows \"  10.janxxxxxxx. 08:30\""
+[ "$(wc -c < "$work/out")" -lt 10000 ] && pass || fail "check every width up to 32767: $(wc -c < "$work/out") bytes of output"
 
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]
