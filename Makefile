@@ -172,7 +172,7 @@ test-sanitize:
 # and a failing input is written to build/fuzz/findings. The targets run
 # side by side; make check runs them for FUZZ_CHECK_SECONDS each.
 FUZZ := $(BUILD)/fuzz
-FUZZ_TARGETS := language request parsers tool services
+FUZZ_TARGETS := language request parsers tool services check locale
 FUZZ_SECONDS ?= 60
 # A fixed seed makes a run repeatable (make check uses one); empty: random.
 FUZZ_SEED ?=

@@ -6,6 +6,7 @@
 #include "catalogue/loader.h"
 #include "cli/authoring/suggest.h"
 #include "cli/check/language.h"
+#include "cli/check/report.h"
 #include "cli/common/output.h"
 #include "host/format_names.h"
 
@@ -15,6 +16,16 @@ namespace check {
 int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
                       const std::set<int>& languages, Session& session) {
   std::string out;
+  const int status = suggestions(file, all, languages, session, &out);
+  write_all(stdout, out);
+  finish_output(stdout);
+  return status;
+}
+
+int suggestions(const std::string& file, const kvhost::MessageTable& all,
+                const std::set<int>& languages, Session& session, std::string* result) {
+  std::string& out = *result;
+  out.clear();
   bool problems = false;
   for (int language : languages) {
     out += "# " + file + ", language " + std::to_string(language) +
@@ -42,8 +53,6 @@ int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
       out += "\n";
     }
   }
-  write_all(stdout, out);
-  finish_output(stdout);
   return problems ? 1 : 0;
 }
 

@@ -6,11 +6,13 @@
 # a client of one wineserver (scripts/wine_session.sh).
 #
 #   tests/scripts/cross_build.sh [COUNT]      (default 100000 requests a data set)
+#   CROSS_NATIVE, CROSS_WINDOWS and CROSS_GENERATE name other builds' tool and
+#   request generator (default: those of build/native and build/win32).
 set -u
 count=${1:-100000}
-native=build/native/bin/kestrvol
-windows=build/win32/bin/kestrvol.exe
-generate=build/native/bin/batch_requests
+native=${CROSS_NATIVE:-build/native/bin/kestrvol}
+windows=${CROSS_WINDOWS:-build/win32/bin/kestrvol.exe}
+generate=${CROSS_GENERATE:-build/native/bin/batch_requests}
 work=build/cross
 mkdir -p "$work"
 for tool in "$native" "$windows" "$generate"; do
