@@ -4,9 +4,11 @@
 // standard output, so that thousands of inputs a second reach the
 // findings, their root causes and repairs, and the rows --suggest computes.
 //
-// Input: byte 0 the options: bit 0 --suggest, bit 1 --highest-language 0
-// (else 13), bit 2 --raw, bit 3 --double-byte (check only). The rest: the
-// messages file.
+// Input: byte 0 the options: bits 0 and 4 both set --suggest (which
+// measures 300 widths of every format and so takes a hundred times as long
+// as check: a quarter of the inputs), bit 1 --highest-language 0 (else 13),
+// bit 2 --raw, bit 3 --double-byte (check only). The rest: the messages
+// file.
 //
 // Checks: the report is 0 (clean) or 1 (findings); check's report is one
 // line a finding, each naming the file, then the summary line, "clean"
@@ -98,7 +100,7 @@ std::string check_lines(const std::string& out, int status, bool suggest, size_t
 
 std::string check_check(const uint8_t* data, size_t size) {
   const uint8_t control = size > 0 ? data[0] : 0;
-  const bool suggest = (control & 1) != 0;
+  const bool suggest = (control & 0x11) == 0x11;
   const int highest = control & 2 ? 0 : 13;
   kvcli::TextOptions text;
   text.raw = (control & 4) != 0;

@@ -134,9 +134,9 @@ int tool_seeds(const std::vector<fs::path>& messages_files, const fs::path& out)
 }
 
 // The check target: each language of each messages file that parses, as
-// a file of its own (its messages as the file has them), for check, for
-// check --suggest and for check with --highest-language 0; one language a
-// seed keeps each run short.
+// a file of its own (its messages as the file has them), for check and for
+// check with --highest-language 0, and the bundled data for check
+// --suggest; one language a seed keeps each run short.
 int check_seeds(const std::vector<fs::path>& messages_files, const fs::path& out) {
   int n = 0;
   for (const auto& f : messages_files) {
@@ -149,8 +149,10 @@ int check_seeds(const std::vector<fs::path>& messages_files, const fs::path& out
       languages[kv::message_language(message.first)] +=
           std::to_string(message.first) + ":" + message.second + "\n";
     }
+    if (f.filename() == "languages.msg")
+      write_file(out / ("seed-" + std::to_string(n++)), std::string(1, '\x11') + read_file(f));
     for (const auto& language : languages) {
-      for (const uint8_t options : {0x00, 0x01, 0x02})
+      for (const uint8_t options : {0x00, 0x02})
         write_file(out / ("seed-" + std::to_string(n++)),
                    std::string(1, static_cast<char>(options)) + language.second);
     }
