@@ -60,7 +60,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
 # Wine: a private 32-bit prefix inside build/, no debug chatter, and no
-# Mono or Gecko install dialogs. Console programs need no display.
+# Mono or Gecko install dialogs. Console programs need no display. Each
+# script that runs Windows programs starts one wineserver for the prefix
+# before the first and stops it after the last (scripts/wine_session.sh),
+# so that no program meets a server that is exiting.
 export WINEPREFIX := $(ROOT)/$(BUILD)/wineprefix
 export WINEARCH := win32
 export WINEDEBUG := -all
