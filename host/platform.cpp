@@ -124,9 +124,23 @@ bool replace_file(const std::string& from, const std::string& to) {
 }
 
 bool replace_file(const std::string& from, const std::string& to, int* error_number) {
-  if (replace_file(from, to)) return true;
-  *error_number = errno_of(GetLastError());
-  return false;
+  // Windows refuses to replace a file while another process replaces or
+  // opens it (several writers of one file at once): that conflict passes in
+  // milliseconds, so the rename is tried again for up to half a second.
+  // Only then is the refusal the answer (a read-only folder gives it too).
+  constexpr int kTries = 25;
+  constexpr DWORD kPauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (replace_file(from, to)) return true;
+    const DWORD code = GetLastError();
+    const bool conflict = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                          code == ERROR_LOCK_VIOLATION;
+    if (!conflict || attempt == kTries) {
+      *error_number = errno_of(code);
+      return false;
+    }
+    Sleep(kPauseMs);
+  }
 }
 
 std::string device_name(const std::string& path) { return windows_device_name(path); }

@@ -63,7 +63,9 @@ std::string device_refusal(const std::string& path);
 // there before (created exclusively); null when that fails, with
 // *error_number an errno value (EEXIST when a file is there).
 std::FILE* create_new_file(const std::string& path, int* error_number);
-// replace_file, with why it failed as an errno value.
+// replace_file, with why it failed as an errno value. On Windows a rename
+// that another process's use of `to` refuses is tried again for up to half
+// a second (several writers of one file at once).
 bool replace_file(const std::string& from, const std::string& to, int* error_number);
 // This process's number.
 unsigned long process_id();
