@@ -29,6 +29,7 @@
 #include "cli/check/report.h"
 #include "cli/common/args.h"
 #include "cli/common/conversion.h"
+#include "cli/common/data_code_page.h"
 #include "cli/common/session.h"
 #include "fuzz/targets.h"
 #include "host/messages.h"
@@ -42,17 +43,21 @@ constexpr size_t kBytesPerInputByte = 64;
 constexpr size_t kReportBase = 64 * 1024;
 const char kFile[] = "fuzz.msg";
 
+// The host options of check's session: each language is loaded as
+// language 0.
+kvcli::HostOptions session_options(bool double_byte) {
+  kvcli::HostOptions options;
+  options.highest_language = 0;
+  options.double_byte = double_byte;
+  return options;
+}
+
 // One session a kind (single-byte or double-byte), made at first use: the
-// module is loaded once.
+// module is loaded once. Each input sets its code page on it.
 kvcli::Session& session(bool double_byte) {
   static std::unique_ptr<kvcli::Session> sessions[2];
   std::unique_ptr<kvcli::Session>& s = sessions[double_byte ? 1 : 0];
-  if (!s) {
-    kvcli::HostOptions options;
-    options.highest_language = 0;  // each language is loaded as language 0
-    options.double_byte = double_byte;
-    s.reset(new kvcli::Session(options));
-  }
+  if (!s) s.reset(new kvcli::Session(session_options(double_byte)));
   return *s;
 }
 
@@ -123,10 +128,18 @@ std::string check_check(const uint8_t* data, size_t size) {
   std::string out;
   int status = 0;
   try {
-    const kvcli::TextConverter converter(text);
+    // The code page the file declares, else the default, as check takes it.
+    const kvcli::CodePage& code_page = kvcli::settle_code_page(bytes, kFile, "");
+    if (suggest && code_page.double_byte()) return "";  // refused by the command line
+    const kvcli::TextConverter converter(text, code_page);
     kvcli::Session& s = session(double_byte);
+    kvcli::use_code_page(s, code_page, session_options(double_byte));
     status = suggest ? kvcli::check::suggestions(kFile, all, languages, s, &out)
-                     : kvcli::check::report(kFile, all, languages, {}, false, text, s, converter, &out);
+                     : kvcli::check::report(kFile, all, languages, {}, false, code_page, s, converter, &out);
+  } catch (const kvcli::UsageError& e) {
+    const std::string what = e.what();
+    return what.empty() || what.find('\n') != std::string::npos ? "a refusal that is not one line: " + what
+                                                                : "";
   } catch (const kvcli::FileError& e) {
     const std::string what = e.what();
     return what.empty() || what.find('\n') != std::string::npos ? "a refusal that is not one line: " + what
