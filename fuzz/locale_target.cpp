@@ -5,14 +5,13 @@
 // this process under /dev/shm (or /tmp) as l0, l1, ... (a file's copy and
 // include lines name the others: copy "l3"); the locale read is l0, in the
 // date form (mon, abmon) or, when the input's last byte is odd, the
-// standalone form. Files of the folder that the input has not are removed,
-// and the folder when the program ends.
+// standalone form. The files and the folder are removed after each input
+// (libFuzzer may end the program without running exit handlers).
 //
 // Checks: the reading ends (libFuzzer's time limit holds it to seconds:
 // each file is read once, however many lines copy it) with the names, or
 // with a LocaleError of one line. Any other exception is a fault.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <sys/stat.h>
@@ -29,39 +28,33 @@ constexpr int kFiles = 8;
 
 std::string file(const std::string& dir, int i) { return dir + "/l" + std::to_string(i); }
 
-// The folder's files and the folder go when the program ends.
-std::string& folder_name() {
-  static std::string name;
-  return name;
-}
-void remove_folder() {
-  for (int i = 0; i < kFiles; ++i) std::remove(file(folder_name(), i).c_str());
-  rmdir(folder_name().c_str());
-}
-
 const std::string& folder() {
   static const std::string f = [] {
     struct stat info;
     const std::string base = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
-    folder_name() = base + "/kestrvol-locale-fuzz-" + std::to_string(getpid());
-    mkdir(folder_name().c_str(), 0700);
-    std::atexit(remove_folder);
-    return folder_name();
+    return base + "/kestrvol-locale-fuzz-" + std::to_string(getpid());
   }();
   return f;
 }
+
+// Removes the input's files and the folder when the reading is done.
+struct Folder {
+  Folder() { mkdir(folder().c_str(), 0700); }
+  ~Folder() {
+    for (int i = 0; i < kFiles; ++i) std::remove(file(folder(), i).c_str());
+    rmdir(folder().c_str());
+  }
+};
 
 }  // namespace
 
 std::string check_locale(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const Folder made;
   size_t start = 0;
   for (int i = 0; i < kFiles; ++i) {
     const std::string path = file(folder(), i);
-    if (start > bytes.size()) {
-      std::remove(path.c_str());
-      continue;
-    }
+    if (start > bytes.size()) continue;
     size_t end = bytes.find('\0', start);
     if (end == std::string::npos || i == kFiles - 1) end = bytes.size();
     std::FILE* f = std::fopen(path.c_str(), "wb");
