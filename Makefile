@@ -60,7 +60,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
 # Wine: a private 32-bit prefix inside build/, no debug chatter, and no
-# Mono or Gecko install dialogs. Console programs need no display.
+# Mono or Gecko install dialogs. Console programs need no display. Each
+# script that runs Windows programs starts one wineserver for the prefix
+# before the first and stops it after the last (scripts/wine_session.sh),
+# so that no program meets a server that is exiting.
 export WINEPREFIX := $(ROOT)/$(BUILD)/wineprefix
 export WINEARCH := win32
 export WINEDEBUG := -all
@@ -172,7 +175,7 @@ test-sanitize:
 # and a failing input is written to build/fuzz/findings. The targets run
 # side by side; make check runs them for FUZZ_CHECK_SECONDS each.
 FUZZ := $(BUILD)/fuzz
-FUZZ_TARGETS := language request parsers tool services
+FUZZ_TARGETS := language request parsers tool services check locale
 FUZZ_SECONDS ?= 60
 # A fixed seed makes a run repeatable (make check uses one); empty: random.
 FUZZ_SEED ?=

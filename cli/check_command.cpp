@@ -23,12 +23,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contract/formats.h"
 #include "catalogue/loader.h"
 #include "cli/check/help.h"
 #include "cli/check/language.h"
+#include "cli/check/report.h"
 #include "cli/check/root_causes.h"
 #include "cli/check/suggestions.h"
 #include "cli/commands.h"
@@ -111,49 +113,12 @@ int run_check(int argc, char** argv) {
   use_code_page(session, *code_page, as_language_0);
   if (suggest) return check::print_suggestions(file, all, languages, session, converter);
 
-  check::utf8_cause(file, all, *code_page, byte_order_mark, &causes);
-  check::missing_fallback_cause(file, all, &causes);
-  for (int language : languages) {
-    check::blank_edge_causes(file, language, all, &causes);
-    check::wrapped_number_causes(file, language, all, &causes);
-  }
-  const check::Lint lint = [&](const kvhost::MessageTable& table, const std::set<int>& which) {
-    return check::lint_languages(file, table, which, session, converter);
-  };
-  std::map<int, std::vector<std::string>> findings = lint(all, languages);
-  const std::map<int, std::vector<bool>> claimed =
-      check::fold_into_causes(all, languages, findings, lint, &causes);
-  std::vector<std::string> lines;
-  auto add_cause = [&](const RootCause& cause) {
-    lines.push_back(cause.text + (cause.follows == 0 ? ""
-                                  : cause.follows == 1
-                                      ? ", and 1 finding that follows from it"
-                                      : ", and " + std::to_string(cause.follows) +
-                                            " findings that follow from it"));
-  };
-  for (const RootCause& cause : causes) {
-    if (cause.language < 0) add_cause(cause);
-  }
-  std::string names;
-  for (int language : languages) {
-    for (const RootCause& cause : causes) {
-      if (cause.language == language) add_cause(cause);
-    }
-    const std::vector<std::string>& own = findings[language];
-    for (size_t i = 0; i < own.size(); ++i) {
-      if (!claimed.at(language)[i]) lines.push_back(own[i]);
-    }
-    names += (names.empty() ? "" : ", ") + std::to_string(language);
-  }
   std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  out += file + ": " + (languages.size() == 1 ? "language " : "languages ") + names + ": " +
-         (lines.empty() ? "clean"
-                        : std::to_string(lines.size()) + (lines.size() == 1 ? " finding" : " findings")) +
-         "\n";
+  const int status = check::report(file, all, languages, std::move(causes), byte_order_mark,
+                                   *code_page, session, converter, &out);
   write_all(stdout, out);
   finish_output(stdout);
-  return lines.empty() ? 0 : 1;
+  return status;
 }
 
 }  // namespace kvcli

@@ -15,6 +15,7 @@
 #include "cli/common/args.h"
 #include "cli/common/codepage.h"
 #include "cli/common/data_code_page.h"
+#include "cli/common/file_writer.h"
 #include "cli/commands.h"
 #include "cli/authoring/locale_choices.h"
 #include "cli/authoring/locale_source.h"
@@ -94,8 +95,11 @@ const char kHelp[] =
     "shortened or two that would read alike, names the module's 500-byte name\n"
     "text cannot hold.\n"
     "\n"
-    "Output: standard output, or --output FILE, written to FILE.partial and\n"
-    "renamed to FILE at the end, so no partial file is left under that name.\n"
+    "Output: standard output, or --output FILE, written whole or not at all: to\n"
+    "a temporary file of its own in FILE's folder, renamed to FILE once every\n"
+    "byte is written. On any failure (no room, a size limit, a read-only\n"
+    "folder) FILE is as it was, the temporary file is gone, and one line says\n"
+    "why (exit status 2). Writers of one FILE at once each leave a whole file.\n"
     "\n"
     "Options:\n"
     "  --locale LOCALE     the locale: hu_HU, de_DE, fr_FR.ISO-8859-15, ...\n"
@@ -499,22 +503,6 @@ std::string summary(const LocaleLanguage& source) {
   return out;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  const std::string partial = path + ".partial";
-  std::FILE* f = std::fopen(partial.c_str(), "wb");
-  if (f == nullptr) throw FileError(partial + ": cannot write");
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(partial.c_str());
-    throw FileError(partial + ": cannot write (no room?); " + path + " is unchanged");
-  }
-  if (!kvhost::replace_file(partial, path)) {
-    std::remove(partial.c_str());
-    throw FileError(path + ": cannot write (renaming " + partial + " failed)");
-  }
-}
-
 }  // namespace
 
 int run_init(int argc, char** argv) {
@@ -575,7 +563,7 @@ int run_init(int argc, char** argv) {
     write_all(stdout, text);
     finish_output(stdout);
   } else {
-    write_file(output, text);
+    write_file_whole(output, text);
   }
   const std::string own_changes = summary(own), english_changes = summary(english);
   const size_t changed = own.changes.size() + english.changes.size();

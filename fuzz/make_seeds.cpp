@@ -1,15 +1,16 @@
-// Writes the seed corpora of the three fuzz targets from the tree's own
+// Writes the seed corpora of the fuzz targets from the tree's own
 // data: the messages files of data/ and tests/data/ and the cases of
 // tests/cases/*.cases.
 //
 //   make_seeds ROOT OUT   writes OUT/language, OUT/request, OUT/parsers,
-//                         OUT/tool and OUT/services
+//                         OUT/tool, OUT/services, OUT/check and OUT/locale
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -132,6 +133,76 @@ int tool_seeds(const std::vector<fs::path>& messages_files, const fs::path& out)
   return n;
 }
 
+// The check target: each language of each messages file that parses, as
+// a file of its own (its messages as the file has them), for check and for
+// check with --highest-language 0, and the bundled data for check
+// --suggest; one language a seed keeps each run short.
+int check_seeds(const std::vector<fs::path>& messages_files, const fs::path& out) {
+  int n = 0;
+  for (const auto& f : messages_files) {
+    kvhost::MessageTable table;
+    std::string error;
+    if (!kvhost::parse_messages(read_file(f), f.string(), &table, &error)) continue;
+    std::map<int, std::string> languages;
+    for (const auto& message : table) {
+      if (message.first < kv::kFirstMessage) continue;
+      languages[kv::message_language(message.first)] +=
+          std::to_string(message.first) + ":" + message.second + "\n";
+    }
+    if (f.filename() == "languages.msg")
+      write_file(out / ("seed-" + std::to_string(n++)), std::string(1, '\x11') + read_file(f));
+    for (const auto& language : languages) {
+      for (const uint8_t options : {0x00, 0x02})
+        write_file(out / ("seed-" + std::to_string(n++)),
+                   std::string(1, static_cast<char>(options)) + language.second);
+    }
+  }
+  return n;
+}
+
+// A locale source cut to what the reader reads: the comment and escape
+// character lines, and LC_TIME.
+std::string time_part(const std::string& source) {
+  std::istringstream in(source);
+  std::string line, out;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 12, "comment_char") == 0 || line.compare(0, 11, "escape_char") == 0) out += line + "\n";
+    if (line.compare(0, 7, "LC_TIME") == 0) inside = true;
+    if (inside) out += line + "\n";
+    if (line.compare(0, 11, "END LC_TIME") == 0) inside = false;
+  }
+  return out;
+}
+
+// The locale target: each locale source of the tests (made-up ones) and a
+// few of glibc's, cut to LC_TIME, alone, and with the file it copies after
+// it as l1 (its copy line renamed).
+int locale_seeds(const fs::path& root, const fs::path& out) {
+  int n = 0;
+  std::vector<fs::path> sources;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root / "tests" / "data" / "locales", ec))
+    if (entry.is_regular_file() && entry.path().filename() != "SUPPORTED") sources.push_back(entry.path());
+  for (const char* name : {"hu_HU", "de_DE", "de_AT", "en_US", "fr_FR", "pl_PL", "uk_UA", "ar_SA", "ja_JP"})
+    if (fs::exists(fs::path("/usr/share/i18n/locales") / name)) sources.push_back(fs::path("/usr/share/i18n/locales") / name);
+  std::sort(sources.begin(), sources.end());
+  for (const auto& f : sources) {
+    const std::string bytes = time_part(read_file(f));
+    write_file(out / ("seed-" + std::to_string(n++)), bytes);
+    const size_t copy = bytes.find("copy \"");
+    if (copy == std::string::npos) continue;
+    const size_t close = bytes.find('"', copy + 6);
+    if (close == std::string::npos) continue;
+    const fs::path other = f.parent_path() / bytes.substr(copy + 6, close - copy - 6);
+    if (!fs::is_regular_file(other)) continue;
+    const std::string renamed = bytes.substr(0, copy) + "copy \"l1\"" + bytes.substr(close + 1);
+    write_file(out / ("seed-" + std::to_string(n++)),
+               renamed + std::string(1, '\0') + time_part(read_file(other)));
+  }
+  return n;
+}
+
 // The services target: every request seed in its layout, once with the
 // host's own services and once with the input's answers for the services
 // a mask chooses (answers that a host could give: 2004-06-16, 08:30:05).
@@ -165,11 +236,11 @@ int main(int argc, char** argv) {
   if (argc != 3 || std::strcmp(argv[1], "--help") == 0) {
     std::fprintf(stderr, "usage: make_seeds ROOT OUT\n"
                          "writes the seed corpora OUT/language, OUT/request, OUT/parsers,\n"
-                         "OUT/tool and OUT/services\n");
+                         "OUT/tool, OUT/services, OUT/check and OUT/locale\n");
     return argc == 2 ? 0 : 2;
   }
   const fs::path root = argv[1], out = argv[2];
-  for (const char* target : {"language", "request", "parsers", "tool", "services"}) {
+  for (const char* target : {"language", "request", "parsers", "tool", "services", "check", "locale"}) {
     fs::remove_all(out / target);
     fs::create_directories(out / target);
   }
@@ -184,8 +255,11 @@ int main(int argc, char** argv) {
       request_and_batch_seeds(case_files, out / "request", out / "parsers", parser_seeds);
   const int tools = tool_seeds(messages_files, out / "tool");
   const int services = services_seeds(out / "request", out / "services");
+  const int checks = check_seeds(messages_files, out / "check");
+  const int locales = locale_seeds(root, out / "locale");
   std::printf("make_seeds: %d language seeds, %d request seeds, %zu parser seeds, %d tool seeds, "
-              "%d services seeds\n",
-              languages, requests, messages_files.size() + case_files.size(), tools, services);
+              "%d services seeds, %d check seeds, %d locale seeds\n",
+              languages, requests, messages_files.size() + case_files.size(), tools, services, checks,
+              locales);
   return 0;
 }

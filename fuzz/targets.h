@@ -52,6 +52,14 @@ std::string check_tool(const uint8_t* data, size_t size);
 // answer what the input says (fuzz/services_target.cpp).
 std::string check_services(const uint8_t* data, size_t size);
 
+// Target 6: kestrvol check and check --suggest in process on the input as
+// a messages file (fuzz/check_target.cpp; needs the tool's sources).
+std::string check_check(const uint8_t* data, size_t size);
+
+// Target 7: the locale source reader on the input as a set of locale files
+// (fuzz/locale_target.cpp; needs the tool's sources).
+std::string check_locale(const uint8_t* data, size_t size);
+
 // kvhost::guarded_call (host/guarded_call.h): answers what broke, with the
 // request, or an empty string.
 std::string guarded_call(kv::LayoutRoutine routine, int32_t width, int32_t decimals,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/messages.h"
+#include "host/platform.h"
 
 namespace kvhost {
 namespace {
@@ -92,6 +93,12 @@ bool read_file_prefix(const std::string& path, size_t count, std::string* out,
                       std::string* error) {
   // A folder opens on some systems and not on others: it is refused here,
   // with the same words everywhere.
+  // A device name (on Windows "nul.msg") is no file: refused by name.
+  const std::string device = device_refusal(path);
+  if (!device.empty()) {
+    *error = device;
+    return false;
+  }
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR) {
     *error = path + ": cannot read (Is a directory)";

@@ -2,6 +2,7 @@
 // Linux build's. No other file of the tree tells the two builds apart.
 #include "host/platform.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,10 +11,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -23,13 +26,67 @@ namespace kvhost {
 
 namespace {
 
-std::string system_error(DWORD code) {
+// The device names of Windows, which stand for a device in every folder.
+std::string windows_device_name(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\:");
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  // The name before its first dot, blanks at its end dropped ("nul .msg").
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (name == device) return name;
+  }
+  if (name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) &&
+      name[3] >= '1' && name[3] <= '9') {
+    return name;
+  }
+  return std::string();
+}
+
+// The system's message for `code`, its inserts ("%1") filled with
+// `insert`.
+std::string system_error(DWORD code, const std::string& insert) {
   char text[512] = {0};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, text, sizeof text, nullptr);
+  DWORD_PTR inserts[9];
+  for (DWORD_PTR& i : inserts) i = reinterpret_cast<DWORD_PTR>(insert.c_str());
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr,
+                           code, 0, text, sizeof text, reinterpret_cast<va_list*>(inserts));
   while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) --n;
   std::string message(text, n);
   return "error " + std::to_string(code) + (message.empty() ? "" : " (" + message + ")");
+}
+
+// A system error code of a file's creation, writing or renaming as the
+// errno value whose text the Linux build gives for the same fault.
+int errno_of(DWORD code) {
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    default:
+      return EIO;
+  }
 }
 
 }  // namespace
@@ -37,7 +94,7 @@ std::string system_error(DWORD code) {
 void* load_library(const std::string& path, std::string* error) {
   HMODULE library = LoadLibraryA(path.c_str());
   if (library == nullptr && error != nullptr)
-    *error = "cannot load " + path + ": " + system_error(GetLastError());
+    *error = "cannot load " + path + ": " + system_error(GetLastError(), path);
   return library;
 }
 
@@ -66,6 +123,51 @@ bool replace_file(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool replace_file(const std::string& from, const std::string& to, int* error_number) {
+  // Windows refuses to replace a file while another process replaces or
+  // opens it (several writers of one file at once): that conflict passes in
+  // milliseconds, so the rename is tried again for up to half a second.
+  // Only then is the refusal the answer (a read-only folder gives it too).
+  constexpr int kTries = 25;
+  constexpr DWORD kPauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (replace_file(from, to)) return true;
+    const DWORD code = GetLastError();
+    const bool conflict = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                          code == ERROR_LOCK_VIOLATION;
+    if (!conflict || attempt == kTries) {
+      *error_number = errno_of(code);
+      return false;
+    }
+    Sleep(kPauseMs);
+  }
+}
+
+std::string device_name(const std::string& path) { return windows_device_name(path); }
+
+std::FILE* create_new_file(const std::string& path, int* error_number) {
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error_number = errno_of(GetLastError());
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    *error_number = EMFILE;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error_number = errno;
+    _close(fd);
+  }
+  return file;
+}
+
+unsigned long process_id() { return GetCurrentProcessId(); }
+
 void set_binary_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -75,12 +177,17 @@ void set_binary_streams() {
 // A write to a closed pipe never ends a Windows program.
 void keep_write_errors() {}
 
-bool write_to_broken_pipe(std::FILE* stream, int error_number) {
-  // The C runtime reports a write to a pipe without a reader as EINVAL (the
-  // system's error code is gone by then); a pipe's writes fail for no other
-  // reason the tool can meet.
+int write_error_number(std::FILE* stream, int error_number) {
+  // The C runtime reports a write to a pipe without a reader as EINVAL, and
+  // a write the system took only in part (a disk with room for part of it)
+  // too: the system's error code is gone by then. A pipe's and a file's
+  // writes fail for no other reason the tool can meet.
+  if (error_number != EINVAL) return error_number;
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  return error_number == EINVAL && GetFileType(handle) == FILE_TYPE_PIPE;
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) return EPIPE;
+  if (type == FILE_TYPE_DISK) return ENOSPC;
+  return error_number;
 }
 
 #else
@@ -193,13 +300,46 @@ bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool replace_file(const std::string& from, const std::string& to, int* error_number) {
+  if (replace_file(from, to)) return true;
+  *error_number = errno;
+  return false;
+}
+
+std::string device_name(const std::string&) { return std::string(); }
+
+std::FILE* create_new_file(const std::string& path, int* error_number) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error_number = errno;
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error_number = errno;
+    close(fd);
+  }
+  return file;
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
 // The standard streams of Linux have no text mode.
 void set_binary_streams() {}
 
-void keep_write_errors() { std::signal(SIGPIPE, SIG_IGN); }
+void keep_write_errors() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
-bool write_to_broken_pipe(std::FILE*, int error_number) { return error_number == EPIPE; }
+int write_error_number(std::FILE*, int error_number) { return error_number; }
 
 #endif
+
+std::string device_refusal(const std::string& path) {
+  const std::string device = device_name(path);
+  if (device.empty()) return std::string();
+  return path + ": names the Windows device " + device + ", not a file";
+}
 
 }  // namespace kvhost

@@ -14,7 +14,8 @@
 namespace kvhost {
 
 // Loads the library at `path`: its handle, or null with a one-line reason
-// ("cannot load PATH: ..."). On Linux a file that begins like an ELF
+// ("cannot load PATH: ..."; on Windows the system's message with the path
+// filled in for its "%1"). On Linux a file that begins like an ELF
 // library of this build's class is checked first for the bytes of its
 // loadable segments, since dlopen ends in SIGBUS on a file cut short.
 void* load_library(const std::string& path, std::string* error);
@@ -36,13 +37,38 @@ bool replace_file(const std::string& from, const std::string& to);
 
 // stdin, stdout and stderr in binary mode (Windows writes "\n" as it is).
 void set_binary_streams();
-// Called once at the start: a write to a closed pipe then fails with an
-// error instead of ending the process (the Linux build ignores SIGPIPE).
+// Called once at the start: a write to a closed pipe, or past the size
+// limit of a process (ulimit -f), then fails with an error instead of
+// ending the process (the Linux build ignores SIGPIPE and SIGXFSZ).
 void keep_write_errors();
-// Whether the write to `stream` that just failed with `error_number`
-// (errno as it was just after the failure) went to a pipe whose reader has
-// gone. The Windows C runtime reports such a write as EINVAL.
-bool write_to_broken_pipe(std::FILE* stream, int error_number);
+// Why the write to `stream` that just failed with `error_number` (errno as
+// it was just after the failure) failed, as an errno value that means the
+// same on both builds: EPIPE for a pipe whose reader has gone, ENOSPC for
+// a disk with no room. The Windows C runtime reports both as EINVAL (a
+// pipe's write that fails, and a file's write that the system took only in
+// part, which is what a full disk does).
+int write_error_number(std::FILE* stream, int error_number);
+
+// --- Files the tool writes and reads by name --------------------------------
+// The device a file name stands for on this build ("NUL", "CON", "PRN",
+// "AUX", "COM1" to "COM9", "LPT1" to "LPT9", whatever the case and the
+// extension: "nul.msg" is NUL) or empty. On Windows such a name is a device
+// in every folder; on Linux these are ordinary names and this is empty.
+std::string device_name(const std::string& path);
+// The one-line refusal of such a path, for the files the tool reads and
+// those it writes: "PATH: names the Windows device NUL, not a file"; empty
+// when the path names no device.
+std::string device_refusal(const std::string& path);
+// A new file at `path`, opened for writing in binary mode, that was not
+// there before (created exclusively); null when that fails, with
+// *error_number an errno value (EEXIST when a file is there).
+std::FILE* create_new_file(const std::string& path, int* error_number);
+// replace_file, with why it failed as an errno value. On Windows a rename
+// that another process's use of `to` refuses is tried again for up to half
+// a second (several writers of one file at once).
+bool replace_file(const std::string& from, const std::string& to, int* error_number);
+// This process's number.
+unsigned long process_id();
 
 }  // namespace kvhost
 

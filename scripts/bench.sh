@@ -65,7 +65,9 @@ if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/nul
   cmake -S . -B "$windows" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON \
     $([ -f "$windows/CMakeCache.txt" ] || echo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build "$windows" -j "$jobs"
-  bash scripts/wineprefix.sh "$(dirname "$bench")"
+  . scripts/wine_session.sh
+  trap wine_session_end EXIT
+  wine_session_start "$(dirname "$bench")" || exit 1
   have_windows=1
 else
   echo "bench: no MinGW or no Wine; the DLL and the Windows tool are not measured"

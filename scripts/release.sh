@@ -26,8 +26,9 @@
 #   --dll-only   the Windows module alone, into build/dll/: kestrvol.dll
 #                (stripped) and kestrvol.dll.debug; needs only CMake and
 #                the MinGW cross compiler
-# Environment: SOURCE_DATE_EPOCH, JOBS (parallel jobs), and for the Wine run
-# WINEPREFIX and friends as the Makefile sets them.
+# Environment: SOURCE_DATE_EPOCH, JOBS (parallel jobs), and for the Wine runs
+# WINEPREFIX and friends as the Makefile sets them (every Wine run a client
+# of one wineserver, scripts/wine_session.sh).
 set -euo pipefail
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; }
@@ -161,6 +162,9 @@ sed 's/^/  /' dist/SHA256SUMS
 [ $verify = 1 ] || exit 0
 
 # --- The shipped files, checked as they are ---------------------------------
+. scripts/wine_session.sh
+trap wine_session_end EXIT
+wine_session_start build
 failures=0
 run_check() {
   local what=$1

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/common/codepage.h"
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -20,6 +21,11 @@ namespace {
 constexpr size_t kMaxFileBytes = 8u << 20;
 // copy and include chains are one or two files long in practice.
 constexpr int kMaxDepth = 16;
+// Each locale file is read once however often it is copied; a locale that
+// leads to more files than this is not one.
+constexpr int kMaxFiles = 64;
+// UTF-8's byte-order mark, which some editors put at a file's start.
+const char kByteOrderMark[] = "\xef\xbb\xbf";
 
 struct Token {
   enum Kind { kWord, kString, kSemicolon } kind;
@@ -213,6 +219,16 @@ struct Value {
 };
 using Category = std::map<std::string, Value>;
 
+// What one reading of a locale has read so far: the LC_TIME of every
+// locale file read (each file is read once, however many copy and include
+// lines name it), and the files whose reading is under way (a file met
+// again among them leads back to itself).
+struct Reading {
+  std::map<std::string, Category> read;
+  std::set<std::string> open;
+  std::string first;  // the locale asked for
+};
+
 // A name from a file as a message shows it: control characters as "?".
 std::string shown(std::string text) {
   for (char& c : text) {
@@ -257,15 +273,16 @@ bool can_read(const std::string& path) {
 const std::set<std::string> kStringKeywords = {"mon",   "abmon",   "day",   "abday",   "alt_mon",
                                                "ab_alt_mon", "d_t_fmt", "d_fmt", "date_fmt"};
 
-void read_category(const std::string& name, const std::string& dir, int depth, std::set<std::string>& open,
+void read_category(const std::string& name, const std::string& dir, int depth, Reading& reading,
                    Category* out);
 
 // Reads the LC_TIME of one file into *out; the keywords of the file replace
 // those a copy or include brought in.
-void read_file(const std::string& path, const std::string& dir, int depth, std::set<std::string>& open,
+void read_file(const std::string& path, const std::string& dir, int depth, Reading& reading,
                Category* out) {
   std::string bytes;
   if (!readable(path, &bytes)) throw LocaleError(path + ": cannot be read");
+  if (bytes.compare(0, 3, kByteOrderMark) == 0) bytes.erase(0, 3);
   Lexer lexer(bytes, path);
   Line line;
   bool inside = false, found = false;
@@ -297,13 +314,14 @@ void read_file(const std::string& path, const std::string& dir, int depth, std::
       const std::string other = to_utf8(t[1].text);
       const std::string named = keyword + " \"" + shown(other) + "\"";
       if (depth >= kMaxDepth) fail(named + ": the chain is too long");
-      if (open.count(other)) fail(named + " leads back to itself");
+      std::string other_file;
       try {
-        locale_file(other, dir);
+        other_file = locale_file(other, dir);
       } catch (const LocaleError&) {
         fail(named + ": no such locale in " + dir);
       }
-      read_category(other, dir, depth + 1, open, out);
+      if (reading.open.count(other_file)) fail(named + " leads back to itself");
+      read_category(other, dir, depth + 1, reading, out);
       continue;
     }
     Value value;
@@ -330,12 +348,25 @@ void read_file(const std::string& path, const std::string& dir, int depth, std::
   for (auto& entry : own) (*out)[entry.first] = entry.second;
 }
 
-void read_category(const std::string& name, const std::string& dir, int depth, std::set<std::string>& open,
+// The LC_TIME of locale `name` into *out, from the file at its first use
+// and from what was read then at every use after it.
+void read_category(const std::string& name, const std::string& dir, int depth, Reading& reading,
                    Category* out) {
-  const std::string path = dir + "/" + locale_file(name, dir);
-  open.insert(name);
-  read_file(path, dir, depth, open, out);
-  open.erase(name);
+  const std::string file = locale_file(name, dir);
+  const auto done = reading.read.find(file);
+  if (done == reading.read.end()) {
+    if (static_cast<int>(reading.read.size()) >= kMaxFiles)
+      throw LocaleError("locale " + reading.first + ": its copy and include lines lead to more than " +
+                        std::to_string(kMaxFiles) + " files, the limit for a locale");
+    Category category;
+    reading.open.insert(file);
+    read_file(dir + "/" + file, dir, depth, reading, &category);
+    reading.open.erase(file);
+    reading.read.emplace(file, category);
+    for (auto& entry : category) (*out)[entry.first] = std::move(entry.second);
+    return;
+  }
+  for (const auto& entry : done->second) (*out)[entry.first] = entry.second;
 }
 
 // Weekday index, 0 = Monday, of a date given as YYYYMMDD.
@@ -378,6 +409,9 @@ std::string locale_file(const std::string& locale, const std::string& dir) {
   const size_t dot = base.find('.');
   if (dot != std::string::npos) base.erase(dot);
   if (base.empty()) throw LocaleError("locale " + locale + ": not a locale name (such as hu_HU, de_DE.UTF-8)");
+  // On Windows "con" or "nul" is a device in every folder, not a file.
+  const std::string device = kvhost::device_refusal(dir + "/" + base);
+  if (!device.empty()) throw LocaleError("locale " + locale + ": " + device);
   if (!modifier.empty() && can_read(dir + "/" + base + modifier)) return base + modifier;
   if (!modifier.empty() && modifier != "@euro")
     throw LocaleError("locale " + locale + ": not found in " + dir);
@@ -389,8 +423,9 @@ LocaleNames read_locale_names(const std::string& locale, const std::string& dir,
   LocaleNames names;
   names.file = dir + "/" + locale_file(locale, dir);
   Category category;
-  std::set<std::string> open;
-  read_category(locale, dir, 0, open, &category);
+  Reading reading;
+  reading.first = locale;
+  read_category(locale, dir, 0, reading, &category);
   const bool standalone = form == MonthForm::kStandalone;
   const bool alt_mon = standalone && category.count("alt_mon");
   const bool ab_alt_mon = standalone && category.count("ab_alt_mon");

@@ -11,6 +11,9 @@
 // another character, and the escape character at a line end, which
 // continues the line. A "copy" or "include" line in LC_TIME takes the
 // other file's LC_TIME; the keywords of this file then replace its own.
+// Each file is read once however many lines copy it, chains are at most 16
+// deep and a locale leads to at most 64 files. A UTF-8 byte-order mark at
+// a file's start is dropped.
 //
 // Month names: glibc's mon is the form used in a date with a day
 // ("2024. március 5.", Polish "5 marca"), alt_mon the standalone form

@@ -7,6 +7,7 @@
 #include "catalogue/loader.h"
 #include "cli/authoring/suggest.h"
 #include "cli/check/language.h"
+#include "cli/check/report.h"
 #include "cli/check/reread.h"
 #include "cli/common/output.h"
 #include "host/format_names.h"
@@ -87,6 +88,17 @@ int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
                       const std::set<int>& languages, Session& session,
                       const TextConverter& converter) {
   std::string out;
+  const int status = suggestions(file, all, languages, session, converter, &out);
+  write_all(stdout, out);
+  finish_output(stdout);
+  return status;
+}
+
+int suggestions(const std::string& file, const kvhost::MessageTable& all,
+                const std::set<int>& languages, Session& session, const TextConverter& converter,
+                std::string* result) {
+  std::string& out = *result;
+  out.clear();
   bool problems = false;
   for (int language : languages) {
     out += "# " + file + ", language " + std::to_string(language) +
@@ -140,8 +152,6 @@ int print_suggestions(const std::string& file, const kvhost::MessageTable& all,
     for (int r = 0; r < kv::kParameterRows; ++r)
       out += std::to_string(kv::message_number(language, r)) + ":" + row_text(chosen[r]) + "\n";
   }
-  write_all(stdout, out);
-  finish_output(stdout);
   return problems ? 1 : 0;
 }
 

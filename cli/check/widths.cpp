@@ -3,6 +3,12 @@
 // every sample date (cli/authoring/suggest.h): a text that is cut, widths
 // at which the routine writes nothing, the date and time's time part and
 // decimals, and word-date layouts that compose more than the local text.
+//
+// Bounded on any data: a finding at consecutive widths with the same cause
+// is one line ("widths A to B"), a field is quoted to at most
+// kQuotedFieldBytes, and each kind of finding has at most kMostWidthRanges
+// lines a format, then one that counts the rest. check's output and memory
+// thus grow with the data's size, not with the square of their widths.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -20,6 +26,10 @@ namespace check {
 namespace {
 
 constexpr int kLocalText = kv::kLocalTextSize;
+// A field longer than this is quoted as its first and its last half of it.
+constexpr size_t kQuotedFieldBytes = 64;
+// Lines of one kind of width finding for one format, at most.
+constexpr int kMostWidthRanges = 32;
 
 Fit fit(LanguageFindings& lang, const LoadedLanguage& loaded, int format, int r, int w,
         const Sample& s) {
@@ -35,8 +45,79 @@ std::string field(LanguageFindings& lang, int format, int r, int w, int64_t day)
   const double value = r == kv::kRoutineDateTime ? static_cast<double>(day) * 86400.0 + 30605.0
                                                  : static_cast<double>(day);
   lang.session().format(format, w, std::max<int>(0, d.default_decimals), value, bytes.data());
-  return quoted(lang.converter(), bytes.data(), bytes.size());
+  if (bytes.size() <= kQuotedFieldBytes) return quoted(lang.converter(), bytes.data(), bytes.size());
+  const size_t half = kQuotedFieldBytes / 2;
+  return quoted(lang.converter(), bytes.data(), half) + " ... " +
+         quoted(lang.converter(), bytes.data() + bytes.size() - half, half) + " (" +
+         std::to_string(bytes.size()) + " bytes)";
 }
+
+// One kind of finding over a format's widths, folded: consecutive widths
+// with the same cause give one line, at most kMostWidthRanges lines, then
+// one that counts the rest. The field is shown at a range's first width
+// (made only then: a field is as long as its width).
+class WidthRanges {
+ public:
+  // shown(w, day), given to add: the field at width w for the day, quoted.
+  WidthRanges(LanguageFindings& lang, int format) : lang_(lang), format_(format) {}
+
+  // A finding at width w: `what` its cause (the same text means the same
+  // cause), day the date whose field it shows; `what_at_one` the cause as
+  // a line of one width says it (when it names that width).
+  template <typename Shown>
+  void add(int w, const std::string& what, int64_t day, Shown shown,
+           const std::string& what_at_one = std::string()) {
+    if (open_ && w == last_ + 1 && what == what_) {
+      last_ = w;
+      return;
+    }
+    close();
+    open_ = true;
+    first_ = last_ = w;
+    what_ = what;
+    what_at_one_ = what_at_one.empty() ? what : what_at_one;
+    if (lines_ < kMostWidthRanges) field_ = shown(w, day);
+  }
+
+  // Ends the open range, and after the last width the count of those not
+  // shown.
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    if (lines_ < kMostWidthRanges) {
+      ++lines_;
+      if (first_ == last_) {
+        lang_.at_format(format_, ", width " + std::to_string(first_),
+                        what_at_one_ + "; the field shows " + field_);
+      } else {
+        lang_.at_format(format_, ", widths " + std::to_string(first_) + " to " + std::to_string(last_),
+                        what_ + "; at width " + std::to_string(first_) + " the field shows " + field_);
+      }
+      return;
+    }
+    if (hidden_ == 0) hidden_first_ = first_;
+    hidden_ += 1;
+    hidden_last_ = last_;
+  }
+  void finish() {
+    close();
+    if (hidden_ == 0) return;
+    lang_.at_format(format_, ", widths " + std::to_string(hidden_first_) + " to " +
+                                 std::to_string(hidden_last_),
+                    std::to_string(hidden_) + " more findings like those above, not shown (" +
+                        std::to_string(kMostWidthRanges) + " are shown a format)");
+    hidden_ = 0;
+  }
+
+ private:
+  LanguageFindings& lang_;
+  int format_;
+  bool open_ = false;
+  int first_ = 0, last_ = 0;
+  std::string what_, what_at_one_, field_;
+  int lines_ = 0;
+  int hidden_ = 0, hidden_first_ = 0, hidden_last_ = 0;
+};
 
 }  // namespace
 
@@ -75,6 +156,8 @@ void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int k)
     blank_from = -1;
   };
 
+  const auto shown = [&](int w, int64_t day) { return field(lang, k, r, w, day); };
+  WidthRanges cuts(lang, k), fewer_times(lang, k);
   for (int w = low; w <= d.max_width; ++w) {
     Fit worst;
     Sample worst_sample{1, 0};
@@ -121,11 +204,12 @@ void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int k)
                                               "the hours and minutes",
                                               "the hours, minutes and seconds"};
         const int64_t day = sample_day(fewer_sample);
-        lang.at_format(k, ", width " + std::to_string(w),
-                       std::string("writes less of the time than the width below it: ") +
-                           kParts[fewer_parts] + " against " + kParts[fewer_parts_below] +
-                           " at width " + std::to_string(w - 1) + " (" + iso_date(day) +
-                           "); the field shows " + field(lang, k, r, w, day));
+        const std::string fewer = std::string("writes less of the time than the width below it: ") +
+                                  kParts[fewer_parts] + " against " + kParts[fewer_parts_below];
+        fewer_times.add(w, fewer + " (" + iso_date(day) + ")", day, shown,
+                        fewer + " at width " + std::to_string(w - 1) + " (" + iso_date(day) + ")");
+      } else {
+        fewer_times.close();
       }
       if (kept_decimals < default_decimals) {
         if (drop_from >= 0 && kept_decimals != drop_kept) close_drop(w - 1);
@@ -142,7 +226,10 @@ void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int k)
       continue;
     }
     close_blank(w - 1);
-    if (!worst.cut) continue;
+    if (!worst.cut) {
+      cuts.close();
+      continue;
+    }
     const int64_t day = sample_day(worst_sample);
     std::string what;
     if (worst.date_need > 0) {
@@ -153,11 +240,12 @@ void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int k)
              " bytes";
       if (worst.length > kLocalText && worst.length <= w) what += " (over 80)";
     }
-    lang.at_format(k, ", width " + std::to_string(w),
-                   what + "; the field shows " + field(lang, k, r, w, day));
+    cuts.add(w, what, day, shown);
   }
   close_blank(d.max_width);
   close_drop(d.max_width);
+  cuts.finish();
+  fewer_times.finish();
 
   for (size_t layout = 0; layout < longest.size(); ++layout) {
     if (longest[layout] <= kLocalText) continue;

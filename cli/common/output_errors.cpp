@@ -8,10 +8,8 @@
 namespace kvcli {
 
 std::string output_error(std::FILE* stream, int error_number) {
-  const std::string reason = kvhost::write_to_broken_pipe(stream, error_number)
-                                 ? "Broken pipe"
-                                 : std::strerror(error_number);
-  return "cannot write the output (" + reason + ")";
+  return "cannot write the output (" +
+         std::string(std::strerror(kvhost::write_error_number(stream, error_number))) + ")";
 }
 
 }  // namespace kvcli

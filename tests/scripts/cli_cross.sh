@@ -6,10 +6,11 @@
 # usage: tests/scripts/cli_cross.sh [NATIVE_TOOL [WINDOWS_TOOL]]
 #   defaults: build/native/bin/kestrvol and build/win32/bin/kestrvol.exe,
 #   run from the source root (the commands name files relative to it).
-#   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller.
+#   Wine uses WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES as set by the caller;
+#   every Wine run is a client of one wineserver (scripts/wine_session.sh).
 set -u
 if [ "${1:-}" = "--help" ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 cd "$(dirname "$0")/../.." || exit 2
@@ -18,8 +19,14 @@ windows=${2:-build/win32/bin/kestrvol.exe}
 for tool in "$native" "$windows"; do
   [ -f "$tool" ] || { echo "cli-cross: $tool is not built"; exit 2; }
 done
+# Absolute: some cases run the tools in a folder of their own.
+native=$(cd "$(dirname "$native")" && pwd)/$(basename "$native")
+windows=$(cd "$(dirname "$windows")" && pwd)/$(basename "$windows")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/wine_session.sh
+. tests/scripts/closed_pipe.sh
+trap 'wine_session_end; rm -rf "$work"' EXIT
+wine_session_start build || exit 2
 
 # A few hundred batch requests: every format at widths 1 to 40 on a handful
 # of values (ends of the date range, before 1960, fractions of a second,
@@ -146,8 +153,8 @@ done
 # Each case is NAME|ENV|ARGS|STDIN|OUTPUT: ENV one NAME=VALUE for the tool
 # or "-"; STDIN a file or "-" (none); OUTPUT where standard output goes:
 #   file   a file, compared byte for byte
-#   head   a pipe that "head -1" reads and closes (the output is larger
-#          than a pipe holds, so the tool's write fails every time)
+#   closed a pipe whose reading end was closed before the tool started
+#          (tests/scripts/closed_pipe.sh: the first write fails, every time)
 #   full   /dev/full, a disk with no room
 #   sum    cksum of the whole output (large outputs)
 sed 's/^265:5 10 0 20 0 10 0 0/265:5 10 0 32767 0 10 0 0/' data/languages.msg > "$work/wide.msg"
@@ -166,8 +173,11 @@ error_paths=(
   "batch lines at and over the limit|-|batch|$work/long_lines.txt|file"
   "batch last line over the limit, no newline|-|batch|$work/endless_line.txt|file"
   "show every width up to 32767|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|sum"
-  "batch to a closed pipe|-|batch|$work/many_requests.txt|head"
-  "show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|head"
+  "batch to a closed pipe|-|batch|$work/many_requests.txt|closed"
+  "batch, one line, to a closed pipe|-|batch|$work/long_lines.txt|closed"
+  "show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|-|closed"
+  "show, one date, to a closed pipe|-|show --format HUNDFDD --width 11 2004-06-16|-|closed"
+  "--help to a closed pipe|-|--help|-|closed"
   "batch to a full disk|-|batch|$work/requests.txt|full"
   "show to a full disk|-|show 2004-06-16|-|full"
   "--help to a full disk|-|--help|-|full"
@@ -213,8 +223,8 @@ run_tool() {
           echo $? > "$work/$which.status" ;;
     full) "${command[@]}" "$@" < "$input" > /dev/full 2> "$work/$which.err"
           echo $? > "$work/$which.status"; : > "$work/$which.out" ;;
-    head) "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | head -1 > "$work/$which.out"
-          echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
+    closed) to_closed_pipe "$work/closed.fifo" "${command[@]}" "$@" < "$input" 2> "$work/$which.err"
+          echo $? > "$work/$which.status"; : > "$work/$which.out" ;;
     sum)  "${command[@]}" "$@" < "$input" 2> "$work/$which.err" | cksum > "$work/$which.out"
           echo "${PIPESTATUS[0]}" > "$work/$which.status" ;;
   esac
@@ -256,7 +266,7 @@ env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" init --locale de_DE --ou
   > /dev/null 2>&1
 w_status=$?
 if [ "$n_status" = 0 ] && [ "$w_status" = 0 ] && cmp -s "$work/n_init.msg" "$work/w_init.msg" &&
-   [ ! -e "$work/w_init.msg.partial" ]; then
+   ! ls "$work" | grep -q partial; then
   pass "init --output (exit 0, $(wc -l < "$work/n_init.msg") lines)"
 else
   fail "init --output: exit $n_status and $w_status"
@@ -303,6 +313,235 @@ done
 bash tests/scripts/init_locales_test.sh "$native" "$windows" > "$work/init_locales.out" 2>&1 &&
   pass "init on the locales of tests/data/init_locales.table" ||
   fail "init on the locales of tests/data/init_locales.table: $(grep -m 5 FAIL "$work/init_locales.out")"
+
+# ---------------------------------------------------------------------------
+# Hostile file systems and inputs, both builds: each case is
+# NAME|SETUP|EXPECT|ARGS, run once a build in a fresh folder $d that SETUP
+# makes (FILE is $d/FILE, holding $work/good.msg before the run unless the
+# setup says otherwise):
+#   full     a 64 KB tmpfs with FILE and one free page (root only)
+#   ro       a read-only tmpfs (root only), no FILE
+#   folder   FILE is a folder
+#   limit    FILE, the tool run under ulimit -f 4 (4 KB)
+#   plain    FILE
+# EXPECT:
+#   kept     exit 2, one error line that names FILE, FILE as before (or
+#            absent, or the folder, as it was), no temporary file left
+#   written  exit 0, FILE the output of the same command to standard output
+# The error lines of the two builds are the same, except where the case says
+# "reason" (Wine reports a read-only file system as "Permission denied", and
+# a Windows program has no size limit: under Wine it is a full disk; Wine
+# cannot ignore SIGXFSZ for a Windows program, so its caller does).
+sudo_cases=1
+[ "$(id -u)" = 0 ] || { sudo_cases=0; echo "cli-cross: not root: the tmpfs cases are skipped"; }
+"$native" init --locale hu_HU > "$work/good.msg" 2> /dev/null
+mounts=()
+unmount_all() { local m; for m in "${mounts[@]}"; do umount "$m" 2> /dev/null; done; mounts=(); }
+trap 'unmount_all; wine_session_end; rm -rf "$work"' EXIT
+# setup NAME FOLDER: the folder of a case.
+setup() {
+  local kind=$1 d=$2
+  mkdir -p "$d"
+  case $kind in
+    full) mount -t tmpfs -o size=64k tmpfs "$d" && mounts+=("$d") || return 1
+          cp "$work/good.msg" "$d/FILE"
+          # 16 pages: FILE takes 2, the filler 13.
+          dd if=/dev/zero of="$d/filler" bs=4096 count=13 2> /dev/null ;;
+    ro) mount -t tmpfs -o ro,size=64k tmpfs "$d" && mounts+=("$d") || return 1 ;;
+    folder) mkdir "$d/FILE" ;;
+    limit|plain) cp "$work/good.msg" "$d/FILE" ;;
+  esac
+}
+# snapshot FOLDER: what the folder holds, byte for byte.
+snapshot() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
+hostile=(
+  "init to a full file system|full|kept|init --locale de_DE --output FILE"
+  "init to a read-only folder|ro|kept reason|init --locale de_DE --output FILE"
+  "init to a folder that does not exist|plain|kept|init --locale de_DE --output none/FILE"
+  "init to a folder as FILE|folder|kept|init --locale de_DE --output FILE"
+  "init over a size limit|limit|kept reason|init --locale de_DE --output FILE"
+  "init over a file|plain|written|init --locale de_DE --output FILE"
+  "init, a locale that copies one locale 10 times over 7 levels|plain|written|init --locale f0 --locales $work/fan --output FILE"
+  "init, a locale source that begins with a byte-order mark|plain|written|init --locale hu_HU --locales $work/bom --output FILE"
+)
+# The copy fan-out: f0 to f6 each copy the next one ten times; f7 holds
+# hu_HU's LC_TIME (10^7 readings of f7 without each file read once).
+mkdir -p "$work/fan" "$work/bom"
+cp /usr/share/i18n/locales/en_US "$work/fan/" 2> /dev/null
+cp /usr/share/i18n/locales/en_US "$work/bom/" 2> /dev/null
+for i in 0 1 2 3 4 5 6; do
+  { echo LC_TIME; for k in 1 2 3 4 5 6 7 8 9 10; do echo "copy \"f$((i + 1))\""; done; echo "END LC_TIME"; } > "$work/fan/f$i"
+done
+echo 'LC_TIME
+copy "hu_HU"
+END LC_TIME' > "$work/fan/f7"
+cp /usr/share/i18n/locales/hu_HU "$work/fan/" 2> /dev/null
+{ printf '\xef\xbb\xbf'; cat /usr/share/i18n/locales/hu_HU; } > "$work/bom/hu_HU" 2> /dev/null
+# hu_HU's file begins with a comment; one that begins with LC_TIME shows the
+# mark: its first keyword.
+{ printf '\xef\xbb\xbfLC_TIME\ncopy "hu_HU"\nEND LC_TIME\n'; } > "$work/bom/hu_BM"
+hostile+=("init, LC_TIME right after a byte-order mark|plain|written|init --locale hu_BM --locales $work/bom --output FILE")
+
+# run_case WHICH KIND ARGS...: one build's run in $work/case.WHICH; its
+# status, error and the folder before and after in $work/WHICH.*.
+run_case() {
+  local which=$1 kind=$2 d=$work/case.$1
+  shift 2
+  unmount_all
+  rm -rf "$d"
+  setup "$kind" "$d" || return 1
+  snapshot "$d" > "$work/$which.before"
+  # A minute is far more than any case takes: a hang is a failure.
+  local -a command=(timeout 60 env -u KESTRVOL_MODULE -u KESTRVOL_DATA)
+  if [ "$which" = n ]; then command+=("$native"); else command+=(wine "$windows"); fi
+  if [ "$kind" = limit ]; then
+    (cd "$d" && trap '' XFSZ && ulimit -f 4 && { [ "$which" = w ] || trap - XFSZ; } &&
+      exec "${command[@]}" "$@") > "$work/$which.out" 2> "$work/$which.err" < /dev/null
+  else
+    (cd "$d" && exec "${command[@]}" "$@") > "$work/$which.out" 2> "$work/$which.err" < /dev/null
+  fi
+  echo $? > "$work/$which.status"
+  snapshot "$d" > "$work/$which.after"
+  # What the command writes to standard output instead of FILE.
+  local -a to_stdout=()
+  local a
+  for a in "$@"; do [ "$a" = --output ] && break; to_stdout+=("$a"); done
+  (cd "$d" && "${command[@]}" "${to_stdout[@]}") > "$work/$which.expected" 2> /dev/null < /dev/null
+  [ -f "$d/FILE" ] && cp "$d/FILE" "$work/$which.file" || rm -f "$work/$which.file"
+}
+# check_case WHICH EXPECT: the run as the case expects it; empty, or why not.
+check_case() {
+  local which=$1 expect=$2 status
+  status=$(cat "$work/$which.status")
+  case $expect in
+    kept*)
+      [ "$status" = 2 ] || { echo "exit $status"; return; }
+      [ "$(wc -l < "$work/$which.err")" = 1 ] || { echo "not one error line: $(head -c 300 "$work/$which.err")"; return; }
+      grep -q "FILE: cannot write (" "$work/$which.err" || { echo "error: $(cat "$work/$which.err")"; return; }
+      cmp -s "$work/$which.before" "$work/$which.after" || { echo "the folder changed"; diff "$work/$which.before" "$work/$which.after" | head -4; } ;;
+    written)
+      [ "$status" = 0 ] || { echo "exit $status: $(head -c 300 "$work/$which.err")"; return; }
+      [ -s "$work/$which.err" ] && { echo "error output: $(head -c 300 "$work/$which.err")"; return; }
+      cmp -s "$work/$which.file" "$work/$which.expected" || { echo "FILE is not the output"; return; }
+      [ "$(ls "$work/case.$which" | grep -c partial)" = 0 ] || echo "a temporary file is left" ;;
+  esac
+}
+for entry in "${hostile[@]}"; do
+  IFS='|' read -r name kind expect args <<< "$entry"
+  read -r -a argv <<< "$args"
+  if [ $sudo_cases = 0 ] && { [ "$kind" = full ] || [ "$kind" = ro ]; }; then
+    echo "skip: $name (needs root)"
+    continue
+  fi
+  run_case n "$kind" "${argv[@]}" || { fail "$name: setting up $kind"; continue; }
+  n_why=$(check_case n "$expect")
+  run_case w "$kind" "${argv[@]}" || { fail "$name: setting up $kind"; continue; }
+  w_why=$(check_case w "$expect")
+  same=1
+  if [ "$expect" != "kept reason" ]; then
+    cmp -s "$work/n.err" "$work/w.err" || same=0
+    cmp -s "$work/n.file" "$work/w.file" 2> /dev/null || [ ! -e "$work/n.file" ] || same=0
+  fi
+  if [ -z "$n_why" ] && [ -z "$w_why" ] && [ $same = 1 ]; then
+    pass "$name ($expect: $(head -c 150 "$work/n.err" | head -1))"
+  else
+    fail "$name: native: ${n_why:-as expected}; windows: ${w_why:-as expected}$([ $same = 1 ] || echo "; the builds differ")"
+    diff "$work/n.err" "$work/w.err" | head -n 4
+  fi
+done
+unmount_all
+
+# Standard output to a file on a full file system, with room for part of
+# the output: "No space left on device" on both builds.
+if [ $sudo_cases = 1 ]; then
+  sed 's/^267:7 12 0 30/267:7 12 0 32767/; s/^273:jan\. /273:janxxxxxxxxx. /' data/languages.msg > "$work/wide_check.msg"
+  lines=$(wc -l < "$work/requests.txt")
+  for i in 1 2 3 4 5 6 7 8 9 10; do head -n $((lines - 8)) "$work/requests.txt"; done > "$work/good_requests.txt"
+  for entry in "batch|batch|$work/good_requests.txt" "check|check tests/data/broken.msg|-" \
+    "show|show --widths all 2004-06-16 2010-09-30|-"; do
+    IFS='|' read -r name args input <<< "$entry"
+    read -r -a argv <<< "$args"
+    [ "$input" = - ] && input=/dev/null
+    for which in n w; do
+      d=$work/out.$which
+      unmount_all; rm -rf "$d"; mkdir -p "$d"
+      mount -t tmpfs -o size=16k tmpfs "$d" && mounts+=("$d")
+      dd if=/dev/zero of="$d/filler" bs=4096 count=3 2> /dev/null
+      if [ $which = n ]; then "$native" "${argv[@]}" < "$input" > "$d/out" 2> "$work/$which.err"
+      else env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" "${argv[@]}" < "$input" > "$d/out" 2> "$work/$which.err"; fi
+      echo $? > "$work/$which.status"
+    done
+    n_status=$(cat "$work/n.status"); w_status=$(cat "$work/w.status")
+    : > "$work/n.out"; : > "$work/w.out"
+    if [ "$(cat "$work/n.err")" = "kestrvol $name: cannot write the output (No space left on device)" ]; then
+      compare_runs "$name to a file on a full file system" "$(cat "$work/n.err")"
+    else
+      fail "$name to a file on a full file system: $(cat "$work/n.err")"
+    fi
+  done
+  unmount_all
+fi
+
+# check on every width up to 32767 of a date and time whose date part no
+# width holds: the same bounded output on both builds (one line for the
+# widths with one cause), natively in 150 MB of address space.
+sed 's/^267:7 12 0 30/267:7 12 0 32767/; s/^273:jan\. /273:janxxxxxxxxx. /' data/languages.msg > "$work/wide_check.msg"
+( ulimit -v 150000; exec "$native" check "$work/wide_check.msg" ) > "$work/n.out" 2> "$work/n.err"
+n_status=$?
+env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" check "$work/wide_check.msg" > "$work/w.out" 2> "$work/w.err"
+w_status=$?
+if [ "$n_status" = 1 ] && [ "$(wc -c < "$work/n.out")" -lt 10000 ]; then
+  compare_runs "check every width up to 32767" "$(wc -c < "$work/n.out") bytes"
+else
+  fail "check every width up to 32767: exit $n_status, $(wc -c < "$work/n.out") bytes of output"
+fi
+
+# Four writers of one FILE at once, ten rounds a build: each exits 0, and
+# FILE is whole: one of the four outputs, byte for byte; no temporary file
+# is left.
+locales=(hu_HU de_DE fr_FR fi_FI)
+for l in "${locales[@]}"; do "$native" init --locale "$l" > "$work/expected.$l"; done
+for which in n w; do
+  d=$work/writers.$which
+  rm -rf "$d"; mkdir -p "$d"
+  mixed=0 failures=0
+  for round in 1 2 3 4 5 6 7 8 9 10; do
+    pids=()
+    for l in "${locales[@]}"; do
+      if [ $which = n ]; then "$native" init --locale "$l" --output "$d/FILE" 2>> "$d.err" &
+      else env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" init --locale "$l" --output "$d/FILE" 2>> "$d.err" & fi
+      pids+=($!)
+    done
+    for p in "${pids[@]}"; do wait "$p" || failures=$((failures + 1)); done
+    whole=0
+    for l in "${locales[@]}"; do cmp -s "$d/FILE" "$work/expected.$l" && whole=1; done
+    [ $whole = 1 ] || mixed=$((mixed + 1))
+  done
+  left=$(ls "$d" | grep -vc '^FILE$')
+  if [ $mixed = 0 ] && [ $failures = 0 ] && [ "$left" = 0 ]; then
+    pass "four writers of one FILE at once, ten rounds ($which)"
+  else
+    fail "four writers of one FILE at once ($which): $mixed rounds left a mixed FILE, $failures writers failed, $left other files left: $(sort -u "$d.err" | head -2)"
+  fi
+done
+
+# The Windows build: a device name as the messages file or FILE is refused
+# by name (the Linux build reads and writes such names as files); a system
+# message has its inserts filled in.
+for entry in "show --messages nul.msg 2004-06-16|kestrvol show: nul.msg: names the Windows device NUL, not a file" \
+  "check con.msg|kestrvol check: con.msg: names the Windows device CON, not a file" \
+  "init --locale hu_HU --output Aux.txt|kestrvol init: Aux.txt: names the Windows device AUX, not a file" \
+  "catalogue --module data/languages.msg|kestrvol catalogue: cannot load data/languages.msg: error 193 (Bad EXE format for data/languages.msg.)"; do
+  IFS='|' read -r args expected <<< "$entry"
+  read -r -a argv <<< "$args"
+  env -u KESTRVOL_MODULE -u KESTRVOL_DATA wine "$windows" "${argv[@]}" > /dev/null 2> "$work/w.err" < /dev/null
+  w_status=$?
+  if [ "$w_status" = 2 ] && [ "$(cat "$work/w.err")" = "$expected" ]; then
+    pass "windows: $args (exit 2: $expected)"
+  else
+    fail "windows: $args: exit $w_status, $(head -c 300 "$work/w.err")"
+  fi
+done
 
 echo "cli-cross: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -15,6 +15,7 @@ tool=$1
 root=${2:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/closed_pipe.sh"
 passed=0
 failed=0
 
@@ -347,7 +348,7 @@ for line in \
   expect_line "check broken data" "$line"
 done
 # Nothing but findings and the summary; a clean language has none.
-if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (messages? [0-9]+( to [0-9]+)?|format HUNDF[A-Z]+(, width [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
+if grep -vE '^tests/data/broken\.msg: (language [0-9]+, (messages? [0-9]+( to [0-9]+)?|format HUNDF[A-Z]+(, width [0-9]+|, widths [0-9]+ to [0-9]+)?): |languages 0, 1, 2, 3, 4, 13: [0-9]+ findings$)' "$work/out"; then
   fail "check broken data: lines of another shape (above)"
 else
   pass
@@ -381,8 +382,8 @@ check_utf8.msg|1|the messages are UTF-8 text (message 272 holds "ä" as the byte
 check_bom.msg|1|begins with a UTF-8 byte-order mark (ef bb bf), which the host's reader takes for text of the first line and refuses the file (tests/data/check_bom.msg:1: no ":" after the message number); drop the mark: tail -c +4 tests/data/check_bom.msg > NEW@@languages 0, 13: 1 finding
 check_language.msg|1|no language 0 (messages 39 to 55): the module reads language 0 when the host's highest language is below 13 or language 13 is incomplete, and such a host gets no data from this file; add it (kestrvol init writes English as language 0)@@language 1, messages 56 to 72: never loaded: the module asks for language 13 and, when the host has none, for language 0; number the messages from 260 or 39@@language 1: 2 findings
 check_capitals.msg|1|language 13, message 273: month abbreviation 1 "JAN." (and 11 more) holds capitals after its first letter: routines 3 and 4 write it "Jan." through the host's mapping table, routines 1 and 6 and the date part of HUNDFDT as it stands; write the letters after the first as routines 3 and 4 do@@languages 0, 13: 1 finding
-check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 21 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@languages 0, 13: 2 findings
-check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 9 findings that follow from it@@languages 0, 13: 2 findings
+check_blank_edge.msg|1|language 13, message 272: the line ends with a blank (after "December"), which makes an empty name that moves every later name one entry on, and 11 findings that follow from it@@language 13, message 274: the line begins with a blank (before "Monday"), which makes an empty name that moves every later name one entry on, and 1 finding that follows from it@@languages 0, 13: 2 findings
+check_wrap.msg|1|language 13, message 265: number 3 is 4294967305, over 32767: the module reads it as 9 (in 16 bits, wrapping)@@language 13, message 268: number 1 is 99999, over 32767: the module reads it as -31073 (in 16 bits, wrapping), and 2 findings that follow from it@@languages 0, 13: 2 findings
 EOF
 # Each repair command check prints, pasted as it stands (NEW the file it
 # writes): the file it writes checks clean and reads as its code page.
@@ -770,7 +771,9 @@ printf '39:0 2\n51:Ene\xc3\xb1o\n' > "$work/utf8_bad.msg"
 printf '39:0 2\n51:J\xe1nuar\n' > "$work/not_utf8.msg"
 printf '# h\xc3\xa9tf\xc5\x91\n53:h\xc3\xa9tf\xc5\x91 kedd\n' > "$work/utf8_latin2.msg"
 no_room="cannot write the output (No space left on device)"
-# NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT (file; full: /dev/full; head: | head -1)|STATUS|ERROR LINE
+# NAME|ENV (NAME=VALUE or -)|ARGS|OUTPUT|STATUS|ERROR LINE; OUTPUT is file,
+# full (/dev/full) or closed (a pipe whose reading end was closed before the
+# tool started, tests/scripts/closed_pipe.sh)
 while IFS='|' read -r name setting args output expected_status expected_err; do
   [ -n "$name" ] || continue
   read -r -a argv <<< "$args"
@@ -781,8 +784,8 @@ while IFS='|' read -r name setting args output expected_status expected_err; do
           status=$? ;;
     full) env "${environment[@]}" "$tool" "${argv[@]}" > /dev/full 2> "$work/err" < /dev/null
           status=$?; : > "$work/out" ;;
-    head) env "${environment[@]}" "$tool" "${argv[@]}" 2> "$work/err" < /dev/null | head -1 > /dev/null
-          status=${PIPESTATUS[0]}; : > "$work/out" ;;
+    closed) to_closed_pipe "$work/closed.fifo" env "${environment[@]}" "$tool" "${argv[@]}" 2> "$work/err" < /dev/null
+          status=$?; : > "$work/out" ;;
   esac
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -797,7 +800,9 @@ messages file without end|-|show --messages /dev/zero 2004-06-16|file|2|kestrvol
 check a file without end|-|check /dev/zero|file|2|kestrvol check: /dev/zero: $messages_limit
 bundled data without end|KESTRVOL_DATA=/dev/zero|batch|file|2|kestrvol batch: /dev/zero: $messages_limit
 module file cut short|-|catalogue --module $work/cut.so|file|2|kestrvol catalogue: cannot load $work/cut.so: the file is cut short: 10000 bytes, a loadable segment ends at byte $segment_end
-show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|head|2|kestrvol show: cannot write the output (Broken pipe)
+show to a closed pipe|-|show --raw --widths all --format HUNDFMN --messages $work/wide.msg 2004-06-16|closed|2|kestrvol show: cannot write the output (Broken pipe)
+show, one date, to a closed pipe|-|show --format HUNDFDD --width 11 2004-06-16|closed|2|kestrvol show: cannot write the output (Broken pipe)
+catalogue to a closed pipe|-|catalogue|closed|2|kestrvol catalogue: cannot write the output (Broken pipe)
 show to a full disk|-|show 2004-06-16|full|2|kestrvol show: $no_room
 catalogue to a full disk|-|catalogue|full|2|kestrvol catalogue: $no_room
 check to a full disk|-|check data/languages.msg|full|2|kestrvol check: $no_room
@@ -889,6 +894,16 @@ run show --mapping-table "$work/long.tbl" 2004-06-16
 expect_status "a mapping table of 300 bytes" 2
 [ "$err" = "kestrvol show: $work/long.tbl: a mapping table is 256 bytes, this file more" ] &&
   pass || fail "a mapping table of 300 bytes: $err"
+
+# check on every width up to 32767 of a date and time whose date part no
+# width holds: one line for the widths with one cause, in bounded memory and
+# output.
+sed 's/^267:7 12 0 30/267:7 12 0 32767/; s/^273:jan\. /273:janxxxxxxxxx. /' data/languages.msg > "$work/wide_check.msg"
+( ulimit -v $address_limit; "$tool" check "$work/wide_check.msg" > "$work/out" 2> "$work/err" )
+status=$?
+expect_status "check every width up to 32767 in bounded memory" 1
+expect_line "check every width up to 32767" "$work/wide_check.msg: language 13, format HUNDFDT, widths 22 to 32767: date part cut: 2010-01-25 needs 19 bytes, the date area holds 13; at width 22 the field shows \"  10.janxxxxxxx. 08:30\""
+[ "$(wc -c < "$work/out")" -lt 10000 ] && pass || fail "check every width up to 32767: $(wc -c < "$work/out") bytes of output"
 
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]

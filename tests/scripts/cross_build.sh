@@ -2,19 +2,26 @@
 # The two builds agreeing at scale: the same random requests through
 # `kestrvol batch` on the native build and on the Windows build under Wine,
 # with the bundled data and with a deliberately awkward messages file, must
-# give byte-identical output, error lines and exit status.
+# give byte-identical output, error lines and exit status. Every Wine run is
+# a client of one wineserver (scripts/wine_session.sh).
 #
 #   tests/scripts/cross_build.sh [COUNT]      (default 100000 requests a data set)
+#   CROSS_NATIVE, CROSS_WINDOWS and CROSS_GENERATE name other builds' tool and
+#   request generator (default: those of build/native and build/win32).
 set -u
 count=${1:-100000}
-native=build/native/bin/kestrvol
-windows=build/win32/bin/kestrvol.exe
-generate=build/native/bin/batch_requests
+native=${CROSS_NATIVE:-build/native/bin/kestrvol}
+windows=${CROSS_WINDOWS:-build/win32/bin/kestrvol.exe}
+generate=${CROSS_GENERATE:-build/native/bin/batch_requests}
 work=build/cross
 mkdir -p "$work"
 for tool in "$native" "$windows" "$generate"; do
   [ -x "$tool" ] || [ -f "$tool" ] || { echo "cross-build: $tool is not built"; exit 1; }
 done
+
+. scripts/wine_session.sh
+trap wine_session_end EXIT
+wine_session_start build || exit 1
 
 "$generate" "$count" > "$work/requests.txt" || exit 1
 # A few bad lines among the good ones: their error lines must agree too.
