@@ -421,7 +421,9 @@ check_case() {
       cmp -s "$work/$which.before" "$work/$which.after" || { echo "the folder changed"; diff "$work/$which.before" "$work/$which.after" | head -4; } ;;
     written)
       [ "$status" = 0 ] || { echo "exit $status: $(head -c 300 "$work/$which.err")"; return; }
-      [ -s "$work/$which.err" ] && { echo "error output: $(head -c 300 "$work/$which.err")"; return; }
+      # Nothing on standard error but init's one summary of what it changed.
+      { [ "$(wc -l < "$work/$which.err")" -le 1 ] && ! grep -qv '^kestrvol init: [^:]* in [^:]*: ' "$work/$which.err"; } ||
+        { echo "error output: $(head -c 300 "$work/$which.err")"; return; }
       cmp -s "$work/$which.file" "$work/$which.expected" || { echo "FILE is not the output"; return; }
       [ "$(ls "$work/case.$which" | grep -c partial)" = 0 ] || echo "a temporary file is left" ;;
   esac
