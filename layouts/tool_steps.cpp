@@ -61,21 +61,22 @@ int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping
 
 namespace {
 
-// Room for every text a word date can compose: five names of at most 255
-// bytes, a year, a day and marks.
-constexpr int32_t kLongestText = 2048;
-using LongText = TextBuilder<kLongestText, true>;
+using LongText = TextBuilder<kUnboundedTextSize, true>;
 
 }  // namespace
 
-int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
-                         const DateParts& date, int32_t w) {
+int32_t compose_unbounded(int routine, const WorkArea& area, const uint8_t* mapping,
+                          const DateParts& date, int32_t w, uint8_t* text) {
   const LayoutInput in = model_input(area, mapping, date, w);
-  uint8_t text[kLongestText];
   if (routine == kRoutineWordDate) return compose_word_date<LongText>(in, text);
   if (routine == kRoutineWeekdayWordDate) return compose_weekday_word_date<LongText>(in, text);
-  uint8_t field_text[kFieldTextSize];
-  return compose_layout(routine, area, mapping, date, w, field_text);
+  return compose_layout(routine, area, mapping, date, w, text);
+}
+
+int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
+                         const DateParts& date, int32_t w) {
+  uint8_t text[kUnboundedTextSize];
+  return compose_unbounded(routine, area, mapping, date, w, text);
 }
 
 void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* field) {

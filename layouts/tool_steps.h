@@ -36,6 +36,17 @@ int32_t compose_layout(int routine, const WorkArea& area, const uint8_t* mapping
 int32_t unbounded_length(int routine, const WorkArea& area, const uint8_t* mapping,
                          const DateParts& date, int32_t w);
 
+// Room for every text compose_unbounded writes: five names of at most 255
+// bytes, a year, a day and marks.
+constexpr int32_t kUnboundedTextSize = 2048;
+
+// The text routine r's layout composes at width w for the date without the
+// kLocalTextSize bound of the word dates, into text (room for
+// kUnboundedTextSize bytes); answers its length. The text the routine keeps
+// is its first bytes. Otherwise as compose_layout.
+int32_t compose_unbounded(int routine, const WorkArea& area, const uint8_t* mapping,
+                          const DateParts& date, int32_t w, uint8_t* text);
+
 // The w bytes the routine writes into its field from that text.
 void finish_layout(const uint8_t* text, int32_t length, int32_t w, uint8_t* field);
 

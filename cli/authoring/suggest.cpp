@@ -78,6 +78,9 @@ namespace {
 
 // Ends each month name in the marked copy; no name byte is zero.
 constexpr uint8_t kNameEnd = 0;
+// Bytes after the marker: a layout copies a short name as 16 bytes at once
+// (kv::copy_name), which stays inside the marked name with them.
+constexpr size_t kWideCopy = 16;
 
 }  // namespace
 
@@ -88,6 +91,7 @@ MonthNameGlue::MonthNameGlue(const kv::WorkArea& area) : area_(area) {
     names_[m].push_back(static_cast<uint8_t>(name.length + 1));
     names_[m].insert(names_[m].end(), name.text, name.text + name.length);
     names_[m].push_back(kNameEnd);
+    names_[m].resize(names_[m].size() + kWideCopy, kNameEnd);
     area_.name_index[kv::kNameMonth + m] = names_[m].data();
   }
 }

@@ -70,6 +70,7 @@ void check_language(LanguageFindings& lang) {
   for (int k = 0; k < kv::kFormatCount; ++k) descriptor_findings(lang, k);
   for (int k = 0; k < kv::kFormatCount; ++k) width_findings(lang, loaded, k);
   for (int k = 0; k < kv::kFormatCount; ++k) glued_findings(lang, loaded, k);
+  for (int k = 0; k < kv::kFormatCount; ++k) double_byte_cut_findings(lang, loaded, k);
 }
 
 std::map<int, std::vector<std::string>> lint_languages(const std::string& file,

@@ -122,6 +122,9 @@ void width_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int fo
 // glued.cpp: widths at which a format's text runs the month name into the
 // day.
 void glued_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int format);
+// double_byte_cut.cpp: for a double-byte code page, widths at which the
+// field keeps one byte of a two-byte character.
+void double_byte_cut_findings(LanguageFindings& lang, const LoadedLanguage& loaded, int format);
 // control_bytes.cpp: a tab or other control byte inside a name message.
 void control_byte_findings(LanguageFindings& lang);
 

@@ -29,6 +29,8 @@ class TextConverter {
  public:
   TextConverter(const TextOptions& options, const CodePage& code_page);
   std::string convert(const uint8_t* bytes, size_t length) const;
+  // The data's code page.
+  const CodePage& code_page() const { return code_page_; }
 
  private:
   bool raw_ = false;

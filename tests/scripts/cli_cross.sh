@@ -92,6 +92,8 @@ commands=(
   "check tests/data/check_blank_edge.msg"
   "check tests/data/check_wrap.msg"
   "check tests/data/check_capitals.msg"
+  "check tests/data/check_double_byte.msg"
+  "check tests/data/check_double_byte.msg --raw"
   "check tests/data/check_capitals.msg --mapping-table $work/identity.tbl"
   "batch --messages tests/data/check_capitals.msg --mapping-table $work/identity.tbl|$work/requests.txt"
   "check --suggest data/languages.msg"

@@ -495,6 +495,26 @@ expect_status "check what a reader sees" 1
 expect_line "check what a reader sees" "$work/reader.msg: language 13, format HUNDFWDX: width 17 runs the month name into the day (\"2010January25.\"): a reader takes it for a typing error; start the layout that writes the month name at a width that keeps the blank (kestrvol check --suggest computes such settings)"
 expect_line "check what a reader sees" "$work/reader.msg: language 13, message 275: weekday abbreviations: a tab (byte 0x09) at byte 4, inside \"Mon?Tue\" (shown as \"?\"): the loader keeps it in the name, where a reader sees no such character; put a blank or nothing"
 
+# A double-byte code page: widths the rows allow that end the field inside a
+# two-byte character (HUNDFMN from width 1, and HUNDFDT's date area with a
+# nine-byte abbreviation), consecutive widths in one finding; at init's
+# smallest width the same names check clean.
+f=tests/data/check_double_byte.msg
+run check "$f"
+expect_status "check a two-byte character cut" 1
+expect_out "check a two-byte character cut" "$f: language 13, format HUNDFMN, width 1: text cut: 2010-10-25 needs 4 bytes; the field shows \"1\"
+$f: language 13, format HUNDFMN, width 2: text cut: 2010-10-25 needs 4 bytes; the field shows \"10\"
+$f: language 13, format HUNDFMN, width 3: text cut: 2010-10-25 needs 4 bytes; the field shows \"10�\"
+$f: language 13, format HUNDFMN, widths 2 to 3: a two-byte character cut: the field ends in the lead byte of \"月\" without its trail byte (2010-01-25: the field shows \"1�\"), which a double-byte host reads as another character
+$f: languages 0, 13: 4 findings"
+LC_ALL=C sed 's/^265:5 1 0 4/265:5 4 0 4/' "$f" > "$work/double_byte_whole.msg"
+run check "$work/double_byte_whole.msg"
+expect_status "check two-byte characters kept whole" 0
+{ LC_ALL=C grep -v '^273:' "$f"; printf '%s\n' '273:X一月上旬 2月 3月 4月 5月 6月 7月 8月 9月 10月 11月 12月' | iconv -f UTF-8 -t SHIFT_JIS; } > "$work/double_byte_date_part.msg"
+run check "$work/double_byte_date_part.msg"
+expect_status "check a two-byte character cut by HUNDFDT's date area" 1
+expect_line "check a two-byte character cut by HUNDFDT's date area" "$work/double_byte_date_part.msg: language 13, format HUNDFDT, widths 12 to 21: a two-byte character cut: the date part ends in the lead byte of \"旬\" without its trail byte (2010-01-25: the field shows \" 10.X一月上�\"), which a double-byte host reads as another character"
+
 # A width the module fixes that the names do not fit: a six-byte September
 # abbreviation, cut by HUNDFDT's 11-byte date area.
 sed 's/szep\. okt/szept. okt/' data/languages.msg > "$work/szept.msg"
