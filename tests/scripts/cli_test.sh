@@ -502,11 +502,9 @@ expect_line "check what a reader sees" "$work/reader.msg: language 13, message 2
 f=tests/data/check_double_byte.msg
 run check "$f"
 expect_status "check a two-byte character cut" 1
-expect_out "check a two-byte character cut" "$f: language 13, format HUNDFMN, width 1: text cut: 2010-10-25 needs 4 bytes; the field shows \"1\"
-$f: language 13, format HUNDFMN, width 2: text cut: 2010-10-25 needs 4 bytes; the field shows \"10\"
-$f: language 13, format HUNDFMN, width 3: text cut: 2010-10-25 needs 4 bytes; the field shows \"10�\"
+expect_out "check a two-byte character cut" "$f: language 13, format HUNDFMN, widths 1 to 3: text cut: 2010-10-25 needs 4 bytes; at width 1 the field shows \"1\"
 $f: language 13, format HUNDFMN, widths 2 to 3: a two-byte character cut: the field ends in the lead byte of \"月\" without its trail byte (2010-01-25: the field shows \"1�\"), which a double-byte host reads as another character
-$f: languages 0, 13: 4 findings"
+$f: languages 0, 13: 2 findings"
 LC_ALL=C sed 's/^265:5 1 0 4/265:5 4 0 4/' "$f" > "$work/double_byte_whole.msg"
 run check "$work/double_byte_whole.msg"
 expect_status "check two-byte characters kept whole" 0
