@@ -25,7 +25,8 @@ It writes
              "module_instructions", "host_instructions", "ratios", "spread"}, ...],
    "batch": [{"input", "native_ns_per_line", "windows_ns_per_line",
               "windows_native", "native_instructions_per_line", "spread"}, ...],
-   "targets": [{"name", "what", "measure", "op", "limit", "met", "misses"}, ...],
+   "targets": [{"name", "what", "measure", "op", "limit", "met", "misses",
+                "unsteady"}, ...],
    "machine": {...}}
 
 one row object per row of the benchmark table and set of values ("values":
@@ -259,38 +260,57 @@ def batch_measure(b, measure):
     return None
 
 
+# The smallest and largest of a measure over the runs, where the runs vary
+# (the instruction counts do not, and have none).
+def row_spread(r, measure):
+    if measure == "dll/so":
+        return r.get("spread", {}).get("dll/so")
+    return r.get("spread", {}).get(measure)
+
+
+def batch_spread(b, measure):
+    if measure == "batch windows/native":
+        return b.get("spread", {}).get("windows/native")
+    return None
+
+
 def judge(results):
     """Every target on the realistic rows (or the batch inputs): met when
     the value (the median of the runs) is on the right side of the limit;
-    a value not measured is a miss."""
+    a value not measured is a miss. A row met by its median whose worst
+    run is on the wrong side is listed in "unsteady" with that run's value:
+    such a target is not called met, since a rerun may miss it."""
     judged = []
     for t in load_targets():
         op = ">=" if "at_least" in t else "<="
         limit = t.get("at_least", t.get("at_most"))
+
+        def holds(v):
+            return v is not None and (v >= limit if op == ">=" else v <= limit)
+
         misses = []
+        unsteady = []
         checked = 0
         if "rows" in t:
-            for r in results["rows"]:
-                if r["values"] != "1900-2100":
-                    continue
-                name = row_name(r)
-                if not any(takes(p, name) for p in t["rows"]):
-                    continue
-                checked += 1
-                v = row_measure(r, t["measure"])
-                if v is None or not (v >= limit if op == ">=" else v <= limit):
-                    misses.append([name, v])
+            items = [(row_name(r), row_measure(r, t["measure"]), row_spread(r, t["measure"]))
+                     for r in results["rows"] if r["values"] == "1900-2100"
+                     and any(takes(p, row_name(r)) for p in t["rows"])]
         else:
-            for b in results["batch"]:
-                if not any(takes(p, b["input"]) for p in t.get("inputs", [])):
-                    continue
-                checked += 1
-                v = batch_measure(b, t["measure"])
-                if v is None or not (v >= limit if op == ">=" else v <= limit):
-                    misses.append([b["input"], v])
+            items = [(b["input"], batch_measure(b, t["measure"]), batch_spread(b, t["measure"]))
+                     for b in results["batch"]
+                     if any(takes(p, b["input"]) for p in t.get("inputs", []))]
+        for name, v, span in items:
+            checked += 1
+            if not holds(v):
+                misses.append([name, v])
+            elif span:
+                worst = span[0] if op == ">=" else span[1]
+                if not holds(worst):
+                    unsteady.append([name, v, worst])
         judged.append({"name": t["name"], "what": t["what"], "measure": t["measure"], "op": op,
                        "limit": limit, "checked": checked,
-                       "met": checked > 0 and not misses, "misses": misses})
+                       "met": checked > 0 and not misses and not unsteady,
+                       "misses": misses, "unsteady": unsteady})
     return judged
 
 
@@ -370,7 +390,8 @@ def dll_table(results):
         ratio = r.get("dll_ratio")
         met = "–"
         if ratio is not None and limit is not None:
-            met = "met" if ratio <= limit else "missed"
+            worst = (row_spread(r, "dll/so") or [ratio, ratio])[1]
+            met = ("met" if worst <= limit else "median only") if ratio <= limit else "missed"
         lines.append([r["format"], width_text(r), fmt_ns(r["native_loop_ns"]),
                       fmt_ns(r["dll_ns"]), with_spread(r, "dll/so", 2), met])
     return table(["format", "width", ".so", "DLL", "DLL/.so (spread)",
@@ -420,15 +441,26 @@ def value_text(v):
     return "–" if v is None else (f"{v:.2f}" if abs(v) < 10 else f"{v:.1f}")
 
 
+def unsteady_text(t):
+    return "met by the median, missed in a run: " + ", ".join(
+        f"{n} {value_text(v)} (worst run {value_text(w)})" for n, v, w in t["unsteady"])
+
+
 def targets_table(results):
     lines = []
     for t in results.get("targets", []):
         if t["met"]:
-            state = "met"
+            state = "met in every run"
         elif t["checked"] == 0:
             state = "not measured"
         else:
-            state = "missed: " + ", ".join(f"{n} {value_text(v)}" for n, v in t["misses"])
+            parts = []
+            if t["misses"]:
+                parts.append("missed: " + ", ".join(f"{n} {value_text(v)}"
+                                                   for n, v in t["misses"]))
+            if t.get("unsteady"):
+                parts.append(unsteady_text(t))
+            state = "; ".join(parts)
         lines.append([t["what"], f"{t['op']} {t['limit']:g}", state])
     return table(["target", "limit", f"median of {results.get('runs', 1)} runs"],
                  ["---", "---", "---"], lines)
@@ -452,8 +484,9 @@ def summary_line(results):
         if t["checked"] == 0:
             misses.append(f"{t['name']} (not measured)")
         else:
-            misses.append(t["name"] + " (" + ", ".join(f"{n} {value_text(v)}"
-                                                    for n, v in t["misses"]) + ")")
+            found = [f"{n} {value_text(v)}" for n, v in t["misses"]]
+            found += [f"{n} {value_text(w)} in a run" for n, _, w in t.get("unsteady", [])]
+            misses.append(t["name"] + " (" + ", ".join(found) + ")")
     if not misses:
         return "bench: every target met"
     return "bench: targets missed: " + "; ".join(misses)
