@@ -53,10 +53,10 @@ struct TimeOfDay {
 
 // Steps from the second count to hours, minutes and seconds, with the carry
 // of a second that the decimals round up.
-TimeOfDay split_time(double value, int32_t d) {
+KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d, HostContext* host) {
   double s0 = remainder_of(value, kSecondsPerDay);
   if (s0 < 0) s0 += kSecondsPerDay;  // negative values count from the start of their day
-  const double s1 = host_time_part(s0);
+  const double s1 = host_time_part(s0, host);
   TimeOfDay time = {};
   time.negative = s1 < 0;
   double s = __builtin_fabs(s1);
@@ -79,7 +79,7 @@ TimeOfDay split_time(double value, int32_t d) {
     s -= remainder_of_unsigned(s, kSecondsPerMinute);
   }
 
-  time.hours = host_hour(s) + day_hours + carried_hour;
+  time.hours = host_hour(s, host) + day_hours + carried_hour;
   if (time.hours > kLargestHour) return time;
   // The carry below adds one to the minutes and to the whole seconds. The
   // host answers both below 60; one that answers 2^31 - 1 or more (or an
@@ -87,8 +87,8 @@ TimeOfDay split_time(double value, int32_t d) {
   // stay inside 32 bits. Such minutes do not fit their two places (stars);
   // the seconds go to the host's number writer as the capped count plus
   // the rest (or its rounding).
-  time.minutes = cut_to_count(host_minute(s) + carried_minute);
-  const double seconds = host_second(s);
+  time.minutes = cut_to_count(host_minute(s, host) + carried_minute);
+  const double seconds = host_second(s, host);
   int32_t whole = cut_to_count(seconds);
   double fraction = seconds - whole;
   bool grew = false;
@@ -115,28 +115,62 @@ TimeOfDay split_time(double value, int32_t d) {
   return time;
 }
 
+// The seconds by the host's number writer: dd decimals in dd + 2 places,
+// and one for the decimal point when dd > 0, at position place of the time
+// text, which out points to; a leading blank of them made "0".
+KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uint8_t* out,
+                                  HostContext* host) {
+  FormatRequest request;
+  request.width = dd + 2 + (dd > 0 ? 1 : 0);
+  request.decimals = dd;
+  request.value = &seconds;
+  request.host_word_1 = kSecondsRequestWord1;
+  request.output = out;
+  request.output_size = kBuiltRequestOutputSize - place;
+  request.result_length = 0;
+  request.host_word_2 = 0;
+  request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(host));
+  request.host_word_4 = 0;
+  // The number writer fills exactly the width it is given, right-aligned:
+  // no byte of the place is left for a blank to show.
+  host_format_number(&request, host);
+  if (out[0] == kBlank) out[0] = '0';
+}
+
 // Writes the time text into the time area of t bytes, right-aligned behind
 // blanks (it is never longer than t), the first byte made "0" when it is a
-// blank; or t stars when the hours do not fit the area. The text is
-// composed in place: its length is known once the hours are.
-void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
-  uint8_t hours[12];
-  int32_t e;
-  // The usual hours, 0 to 99 and not negative, are one or two digits that
-  // fit every time area: written in place once the text's start is known.
-  const bool usual = !time.negative && time.hours >= 0.0 && time.hours < 100.0;
-  int32_t hour = 0;
-  if (__builtin_expect(usual, 1)) {
-    hour = static_cast<int32_t>(time.hours);
-    e = hour < 10 ? 1 : 2;
-  } else {
-    e = 0;
-    if (time.negative) hours[e++] = '-';
-    e += put_hours(time.hours, hours + e);
-    if (t < e) {
-      fill_bytes(area, t, '*');
-      return;
+// blank; or t stars when the hours do not fit the area.
+//
+// The usual time, hours 0 to 99 that are not negative, fills the area from
+// its first byte as two-digit hours: the area is 2, 5 or 8 + d (+ 1 for the
+// decimal point) bytes, the hours' text of e bytes (1 or 2) then leaves
+// 2 - e blanks in front, of which the first becomes "0". So the seconds are
+// at byte 6 of the area with all d decimals (t - (e + 4) - 3 is d, or d + 1
+// when e is 1 and d > 0, or -1 or 0 when d is 0), and at e + 4 of the time
+// text as their request states.
+KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area,
+                                   HostContext* host) {
+  if (__builtin_expect(!time.negative && time.hours >= 0.0 && time.hours < 100.0, 1)) {
+    const int32_t hour = static_cast<int32_t>(time.hours);
+    const int32_t e = hour < 10 ? 1 : 2;
+    __builtin_memcpy(area, kDigitPairs + 2 * hour, 2);
+    if (t >= 5) {
+      area[2] = ':';
+      put_minutes(time.minutes, area + 3);
     }
+    if (t >= 8) {
+      area[5] = ':';
+      put_seconds(time.seconds, d, e + 4, area + 6, host);
+    }
+    return;
+  }
+  uint8_t hours[12];
+  int32_t e = 0;
+  if (time.negative) hours[e++] = '-';
+  e += put_hours(time.hours, hours + e);
+  if (t < e) {
+    fill_bytes(area, t, '*');
+    return;
   }
   int32_t length = e;
   int32_t dd = 0;
@@ -149,37 +183,21 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
   }
   uint8_t* const text = area + (t - length);
   fill_blanks(area, t - length);
-  if (__builtin_expect(usual, 1)) {
-    const char* pair = kDigitPairs + 2 * hour + (hour < 10 ? 1 : 0);
-    text[0] = static_cast<uint8_t>(pair[0]);
-    text[e - 1] = static_cast<uint8_t>(pair[e - 1]);
-  } else {
-    copy_bytes(text, hours, e);
-  }
+  copy_bytes(text, hours, e);
   if (length > e) {
     text[e] = ':';
     put_minutes(time.minutes, text + e + 1);
   }
   if (length > e + 3) {
     text[e + 3] = ':';
-    double seconds = time.seconds;
-    FormatRequest request = {};
-    request.width = dd + 2 + (dd > 0 ? 1 : 0);
-    request.decimals = dd;
-    request.value = &seconds;
-    request.host_word_1 = kSecondsRequestWord1;
-    request.output = text + e + 4;
-    request.output_size = kBuiltRequestOutputSize - (e + 4);
-    request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
-    fill_blanks(request.output, request.width);
-    host_format_number(&request);
-    if (text[e + 4] == kBlank) text[e + 4] = '0';
+    put_seconds(time.seconds, dd, e + 4, text + e + 4, host);
   }
   if (area[0] == kBlank) area[0] = '0';
 }
 
-// The date part's routine, as date_part_routine names it.
-LayoutRoutine date_routine(const WorkArea* area) { return kLayoutRoutines[date_part_routine(area)]; }
+// The date part's routine, as date_part_routine names it, from the
+// WorkArea's routine table.
+LayoutRoutine date_routine(const WorkArea* area) { return area->routines[date_part_routine(area)]; }
 
 // The date part by the date routine into the first bytes, then the time.
 KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local) {
@@ -189,24 +207,30 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
   const LayoutRoutine write_date = date_routine(in.area);
   const DateTimeAreas a =
       plan_date_time_areas(in.width, request->decimals, abbrev_length, [&](int32_t date_width) {
-        FormatRequest date = {};
+        FormatRequest date;
         date.width = date_width;
+        date.decimals = 0;
         date.value = &day_count;
         date.host_word_1 = request->host_word_1;
         date.output = local;
         date.output_size = kBuiltRequestOutputSize;
+        date.result_length = 0;
+        date.host_word_2 = 0;
         date.host_word_3 = request->host_word_3;
+        date.host_word_4 = 0;
         write_date(&date);
         return local[date_width - 1];
       });
   local[a.time_start - 1] = kBlank;
   if (a.adds_stop) local[a.date_width] = '.';
   if (__builtin_expect(a.time_width > 0, 1)) {  // the usual request has a time
-    const TimeOfDay time = split_time(in.date.value, a.decimals);
+    // g_host is set only by mcn_main: read once for the time's services.
+    HostContext* const host = g_host;
+    const TimeOfDay time = split_time(in.date.value, a.decimals, host);
     if (time.hours > kLargestHour)
       fill_bytes(local + a.time_start, a.time_width, '*');
     else
-      compose_time(time, a.time_width, a.decimals, local + a.time_start);
+      compose_time(time, a.time_width, a.decimals, local + a.time_start, host);
   }
   return a.length;
 }
