@@ -53,10 +53,10 @@ struct TimeOfDay {
 
 // Steps from the second count to hours, minutes and seconds, with the carry
 // of a second that the decimals round up.
-KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d, HostContext* host) {
+KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d) {
   double s0 = remainder_of(value, kSecondsPerDay);
   if (s0 < 0) s0 += kSecondsPerDay;  // negative values count from the start of their day
-  const double s1 = host_time_part(s0, host);
+  const double s1 = host_time_part(s0);
   TimeOfDay time = {};
   time.negative = s1 < 0;
   double s = __builtin_fabs(s1);
@@ -79,7 +79,7 @@ KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d, HostContext* host
     s -= remainder_of_unsigned(s, kSecondsPerMinute);
   }
 
-  time.hours = host_hour(s, host) + day_hours + carried_hour;
+  time.hours = host_hour(s) + day_hours + carried_hour;
   if (time.hours > kLargestHour) return time;
   // The carry below adds one to the minutes and to the whole seconds. The
   // host answers both below 60; one that answers 2^31 - 1 or more (or an
@@ -87,8 +87,8 @@ KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d, HostContext* host
   // stay inside 32 bits. Such minutes do not fit their two places (stars);
   // the seconds go to the host's number writer as the capped count plus
   // the rest (or its rounding).
-  time.minutes = cut_to_count(host_minute(s, host) + carried_minute);
-  const double seconds = host_second(s, host);
+  time.minutes = cut_to_count(host_minute(s) + carried_minute);
+  const double seconds = host_second(s);
   int32_t whole = cut_to_count(seconds);
   double fraction = seconds - whole;
   bool grew = false;
@@ -118,8 +118,7 @@ KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d, HostContext* host
 // The seconds by the host's number writer: dd decimals in dd + 2 places,
 // and one for the decimal point when dd > 0, at position place of the time
 // text, which out points to; a leading blank of them made "0".
-KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uint8_t* out,
-                                  HostContext* host) {
+KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uint8_t* out) {
   FormatRequest request;
   request.width = dd + 2 + (dd > 0 ? 1 : 0);
   request.decimals = dd;
@@ -129,11 +128,11 @@ KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uin
   request.output_size = kBuiltRequestOutputSize - place;
   request.result_length = 0;
   request.host_word_2 = 0;
-  request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(host));
+  request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
   request.host_word_4 = 0;
   // The number writer fills exactly the width it is given, right-aligned:
   // no byte of the place is left for a blank to show.
-  host_format_number(&request, host);
+  host_format_number(&request);
   if (out[0] == kBlank) out[0] = '0';
 }
 
@@ -148,8 +147,7 @@ KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uin
 // at byte 6 of the area with all d decimals (t - (e + 4) - 3 is d, or d + 1
 // when e is 1 and d > 0, or -1 or 0 when d is 0), and at e + 4 of the time
 // text as their request states.
-KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area,
-                                   HostContext* host) {
+KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
   if (__builtin_expect(!time.negative && time.hours >= 0.0 && time.hours < 100.0, 1)) {
     const int32_t hour = static_cast<int32_t>(time.hours);
     const int32_t e = hour < 10 ? 1 : 2;
@@ -160,7 +158,7 @@ KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, 
     }
     if (t >= 8) {
       area[5] = ':';
-      put_seconds(time.seconds, d, e + 4, area + 6, host);
+      put_seconds(time.seconds, d, e + 4, area + 6);
     }
     return;
   }
@@ -190,7 +188,7 @@ KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, 
   }
   if (length > e + 3) {
     text[e + 3] = ':';
-    put_seconds(time.seconds, dd, e + 4, text + e + 4, host);
+    put_seconds(time.seconds, dd, e + 4, text + e + 4);
   }
   if (area[0] == kBlank) area[0] = '0';
 }
@@ -224,13 +222,11 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
   local[a.time_start - 1] = kBlank;
   if (a.adds_stop) local[a.date_width] = '.';
   if (__builtin_expect(a.time_width > 0, 1)) {  // the usual request has a time
-    // g_host is set only by mcn_main: read once for the time's services.
-    HostContext* const host = g_host;
-    const TimeOfDay time = split_time(in.date.value, a.decimals, host);
+    const TimeOfDay time = split_time(in.date.value, a.decimals);
     if (time.hours > kLargestHour)
       fill_bytes(local + a.time_start, a.time_width, '*');
     else
-      compose_time(time, a.time_width, a.decimals, local + a.time_start, host);
+      compose_time(time, a.time_width, a.decimals, local + a.time_start);
   }
   return a.length;
 }
