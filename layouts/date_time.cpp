@@ -1,6 +1,7 @@
 #include "layouts/date_time.h"
 
 #include "layouts/frame.h"
+#include "layouts/month_abbrev_date_routine.h"
 #include "layouts/layouts.h"
 #include "contract/services.h"
 
@@ -193,9 +194,11 @@ KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, 
   if (area[0] == kBlank) area[0] = '0';
 }
 
-// The date part's routine, as date_part_routine names it, from the
-// WorkArea's routine table.
-LayoutRoutine date_routine(const WorkArea* area) { return area->routines[date_part_routine(area)]; }
+// The date part's routine, as date_part_routine names it. The module's own
+// table, which the catalogue copies into the WorkArea's: the WorkArea's
+// is filled only by the routine list's call, which a host may not have made
+// in this environment yet.
+LayoutRoutine date_routine(const WorkArea* area) { return kLayoutRoutines[date_part_routine(area)]; }
 
 // The date part by the date routine into the first bytes, then the time.
 KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local) {
@@ -216,7 +219,13 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
         date.host_word_2 = 0;
         date.host_word_3 = request->host_word_3;
         date.host_word_4 = 0;
-        write_date(&date);
+        // The usual date routine runs in place: its own body, the same
+        // steps and host calls as through the call; the day count is in
+        // range (tested above) and the width 11 or 13.
+        if (write_date == layout_month_abbrev_date)
+          run_month_abbrev_date_built(&date);
+        else
+          write_date(&date);
         return local[date_width - 1];
       });
   local[a.time_start - 1] = kBlank;
