@@ -131,8 +131,15 @@ KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uin
   request.host_word_2 = 0;
   request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
   request.host_word_4 = 0;
-  // The number writer fills exactly the width it is given, right-aligned:
-  // no byte of the place is left for a blank to show.
+  // The place is blanked first, so that a host that writes less than the
+  // width leaves blanks there. Up to 16 bytes in one store: the local text
+  // has room behind the time area, and what lies there is not part of it.
+  if (__builtin_expect(request.width <= 16, 1)) {
+    const uint64_t blanks[2] = {0x2020202020202020ull, 0x2020202020202020ull};
+    __builtin_memcpy(out, blanks, 16);
+  } else {
+    fill_blanks(out, request.width);
+  }
   host_format_number(&request);
   if (out[0] == kBlank) out[0] = '0';
 }
