@@ -40,9 +40,17 @@ int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 
 // Cut toward zero to 32 bits with room for one more: at most 2^31 - 2.
 constexpr int32_t kLargestCount = 2147483646;
-int32_t cut_to_count(double value) {
+__attribute__((noinline)) int32_t cut_to_count_slow(double value) {
   const int32_t n = cut_to_int(value);
   return n < kLargestCount ? n : kLargestCount;
+}
+// The conversion's answer is the count unless it is -2^31 (its failure, or
+// -2^31 itself, for the saturated cut) or 2^31 - 1 (to be capped): one
+// unsigned test for both, n + 2^31 + 1 being 0 or 1 only for those two.
+KV_ALWAYS_INLINE int32_t cut_to_count(double value) {
+  const int32_t n = cut_to_int_or_min(value);
+  if (__builtin_expect(static_cast<uint32_t>(n) + 0x80000001u >= 2u, 1)) return n;
+  return cut_to_count_slow(value);
 }
 
 struct TimeOfDay {
