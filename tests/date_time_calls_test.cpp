@@ -8,8 +8,9 @@
 // their vectors and slots: each notes its call and hands it on. A double is
 // noted by its bits; a request by its fields, its value's bits and where its
 // output lies (in the caller's field, or at an offset in the module's own
-// text). A line of the file is a block, a value and the decimals, then the
-// widths that make the same calls, then the calls (see add_line).
+// text). The file has a line for each block and value, then one for each
+// decimals and run of widths that make the same calls, with the calls (see
+// add_line).
 //
 // KV_WRITE_DATE_TIME_CALLS=PATH writes the calls the module makes to PATH
 // instead of comparing them (for a new path of the routine, to be read and
