@@ -1,6 +1,7 @@
 #include "layouts/date_time.h"
 
 #include "layouts/frame.h"
+#include "layouts/month_abbrev_date_routine.h"
 #include "layouts/layouts.h"
 #include "contract/services.h"
 
@@ -39,9 +40,17 @@ int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 
 // Cut toward zero to 32 bits with room for one more: at most 2^31 - 2.
 constexpr int32_t kLargestCount = 2147483646;
-int32_t cut_to_count(double value) {
+__attribute__((noinline)) int32_t cut_to_count_slow(double value) {
   const int32_t n = cut_to_int(value);
   return n < kLargestCount ? n : kLargestCount;
+}
+// The conversion's answer is the count unless it is -2^31 (its failure, or
+// -2^31 itself, for the saturated cut) or 2^31 - 1 (to be capped): one
+// unsigned test for both, n + 2^31 + 1 being 0 or 1 only for those two.
+KV_ALWAYS_INLINE int32_t cut_to_count(double value) {
+  const int32_t n = cut_to_int_or_min(value);
+  if (__builtin_expect(static_cast<uint32_t>(n) + 0x80000001u >= 2u, 1)) return n;
+  return cut_to_count_slow(value);
 }
 
 struct TimeOfDay {
@@ -53,7 +62,7 @@ struct TimeOfDay {
 
 // Steps from the second count to hours, minutes and seconds, with the carry
 // of a second that the decimals round up.
-TimeOfDay split_time(double value, int32_t d) {
+KV_ALWAYS_INLINE TimeOfDay split_time(double value, int32_t d) {
   double s0 = remainder_of(value, kSecondsPerDay);
   if (s0 < 0) s0 += kSecondsPerDay;  // negative values count from the start of their day
   const double s1 = host_time_part(s0);
@@ -115,28 +124,67 @@ TimeOfDay split_time(double value, int32_t d) {
   return time;
 }
 
+// The seconds by the host's number writer: dd decimals in dd + 2 places,
+// and one for the decimal point when dd > 0, at position place of the time
+// text, which out points to; a leading blank of them made "0".
+KV_ALWAYS_INLINE void put_seconds(double seconds, int32_t dd, int32_t place, uint8_t* out) {
+  FormatRequest request;
+  request.width = dd + 2 + (dd > 0 ? 1 : 0);
+  request.decimals = dd;
+  request.value = &seconds;
+  request.host_word_1 = kSecondsRequestWord1;
+  request.output = out;
+  request.output_size = kBuiltRequestOutputSize - place;
+  request.result_length = 0;
+  request.host_word_2 = 0;
+  request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
+  request.host_word_4 = 0;
+  // The place is blanked first, so that a host that writes less than the
+  // width leaves blanks there. Up to 16 bytes in one store: the local text
+  // has room behind the time area, and what lies there is not part of it.
+  if (__builtin_expect(request.width <= 16, 1)) {
+    const uint64_t blanks[2] = {0x2020202020202020ull, 0x2020202020202020ull};
+    __builtin_memcpy(out, blanks, 16);
+  } else {
+    fill_blanks(out, request.width);
+  }
+  host_format_number(&request);
+  if (out[0] == kBlank) out[0] = '0';
+}
+
 // Writes the time text into the time area of t bytes, right-aligned behind
 // blanks (it is never longer than t), the first byte made "0" when it is a
-// blank; or t stars when the hours do not fit the area. The text is
-// composed in place: its length is known once the hours are.
-void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
-  uint8_t hours[12];
-  int32_t e;
-  // The usual hours, 0 to 99 and not negative, are one or two digits that
-  // fit every time area: written in place once the text's start is known.
-  const bool usual = !time.negative && time.hours >= 0.0 && time.hours < 100.0;
-  int32_t hour = 0;
-  if (__builtin_expect(usual, 1)) {
-    hour = static_cast<int32_t>(time.hours);
-    e = hour < 10 ? 1 : 2;
-  } else {
-    e = 0;
-    if (time.negative) hours[e++] = '-';
-    e += put_hours(time.hours, hours + e);
-    if (t < e) {
-      fill_bytes(area, t, '*');
-      return;
+// blank; or t stars when the hours do not fit the area.
+//
+// The usual time, hours 0 to 99 that are not negative, fills the area from
+// its first byte as two-digit hours: the area is 2, 5 or 8 + d (+ 1 for the
+// decimal point) bytes, the hours' text of e bytes (1 or 2) then leaves
+// 2 - e blanks in front, of which the first becomes "0". So the seconds are
+// at byte 6 of the area with all d decimals (t - (e + 4) - 3 is d, or d + 1
+// when e is 1 and d > 0, or -1 or 0 when d is 0), and at e + 4 of the time
+// text as their request states.
+KV_ALWAYS_INLINE void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
+  if (__builtin_expect(!time.negative && time.hours >= 0.0 && time.hours < 100.0, 1)) {
+    const int32_t hour = static_cast<int32_t>(time.hours);
+    const int32_t e = hour < 10 ? 1 : 2;
+    __builtin_memcpy(area, kDigitPairs + 2 * hour, 2);
+    if (t >= 5) {
+      area[2] = ':';
+      put_minutes(time.minutes, area + 3);
     }
+    if (t >= 8) {
+      area[5] = ':';
+      put_seconds(time.seconds, d, e + 4, area + 6);
+    }
+    return;
+  }
+  uint8_t hours[12];
+  int32_t e = 0;
+  if (time.negative) hours[e++] = '-';
+  e += put_hours(time.hours, hours + e);
+  if (t < e) {
+    fill_bytes(area, t, '*');
+    return;
   }
   int32_t length = e;
   int32_t dd = 0;
@@ -149,36 +197,22 @@ void compose_time(const TimeOfDay& time, int32_t t, int32_t d, uint8_t* area) {
   }
   uint8_t* const text = area + (t - length);
   fill_blanks(area, t - length);
-  if (__builtin_expect(usual, 1)) {
-    const char* pair = kDigitPairs + 2 * hour + (hour < 10 ? 1 : 0);
-    text[0] = static_cast<uint8_t>(pair[0]);
-    text[e - 1] = static_cast<uint8_t>(pair[e - 1]);
-  } else {
-    copy_bytes(text, hours, e);
-  }
+  copy_bytes(text, hours, e);
   if (length > e) {
     text[e] = ':';
     put_minutes(time.minutes, text + e + 1);
   }
   if (length > e + 3) {
     text[e + 3] = ':';
-    double seconds = time.seconds;
-    FormatRequest request = {};
-    request.width = dd + 2 + (dd > 0 ? 1 : 0);
-    request.decimals = dd;
-    request.value = &seconds;
-    request.host_word_1 = kSecondsRequestWord1;
-    request.output = text + e + 4;
-    request.output_size = kBuiltRequestOutputSize - (e + 4);
-    request.host_word_3 = reinterpret_cast<uintptr_t>(main_service_record(g_host));
-    fill_blanks(request.output, request.width);
-    host_format_number(&request);
-    if (text[e + 4] == kBlank) text[e + 4] = '0';
+    put_seconds(time.seconds, dd, e + 4, text + e + 4);
   }
   if (area[0] == kBlank) area[0] = '0';
 }
 
-// The date part's routine, as date_part_routine names it.
+// The date part's routine, as date_part_routine names it. The module's own
+// table, which the catalogue copies into the WorkArea's: the WorkArea's
+// is filled only by the routine list's call, which a host may not have made
+// in this environment yet.
 LayoutRoutine date_routine(const WorkArea* area) { return kLayoutRoutines[date_part_routine(area)]; }
 
 // The date part by the date routine into the first bytes, then the time.
@@ -189,14 +223,24 @@ KV_ALWAYS_INLINE int32_t compose_date_time(const LayoutInput& in, uint8_t* local
   const LayoutRoutine write_date = date_routine(in.area);
   const DateTimeAreas a =
       plan_date_time_areas(in.width, request->decimals, abbrev_length, [&](int32_t date_width) {
-        FormatRequest date = {};
+        FormatRequest date;
         date.width = date_width;
+        date.decimals = 0;
         date.value = &day_count;
         date.host_word_1 = request->host_word_1;
         date.output = local;
         date.output_size = kBuiltRequestOutputSize;
+        date.result_length = 0;
+        date.host_word_2 = 0;
         date.host_word_3 = request->host_word_3;
-        write_date(&date);
+        date.host_word_4 = 0;
+        // The usual date routine runs in place: its own body, the same
+        // steps and host calls as through the call; the day count is in
+        // range (tested above) and the width 11 or 13.
+        if (write_date == layout_month_abbrev_date)
+          run_month_abbrev_date_built(&date);
+        else
+          write_date(&date);
         return local[date_width - 1];
       });
   local[a.time_start - 1] = kBlank;

@@ -80,8 +80,12 @@ KV_ALWAYS_INLINE DateTimeAreas plan_date_time_areas(int32_t w, int32_t decimals,
     if (d < 0) d = 0;
   }
   // The date area, and the date part in it.
-  a.date_width = w - d - (d > 0 ? 1 : 0) >= 22 ? kLongDateArea : kShortDateArea;
-  const uint8_t date_last = write_date(a.date_width);
+  int32_t date_width = w - d - (d > 0 ? 1 : 0) >= 22 ? kLongDateArea : kShortDateArea;
+  const uint8_t date_last = write_date(date_width);
+  // Only the date width is kept across the date part: what follows from it
+  // is worked out after it, not before and kept in memory across the call.
+  __asm__("" : "+r"(date_width));
+  a.date_width = date_width;
   // The full stop, and the blank before the time.
   a.adds_stop = w > abbrev_length + 6 && date_last != '.';
   const int32_t q = a.date_width + (a.adds_stop ? 1 : 0) + 1;

@@ -20,6 +20,11 @@ enum FrameOption : unsigned {
   kReadsWorkArea = 1,  // reads names or settings; without a WorkArea it is not served
   kSplitsDate = 2,     // asks the host for year, month and day
   kCountsSeconds = 4,  // range and split work on host_datetime_date (value)
+  // A request the module built itself (the date and time's date request):
+  // its width is 1 or more and its value a day count that passed the range
+  // test, and no host service has been handed it, so the width's clamp and
+  // the missing and range tests are left out; they would always pass.
+  kBuiltInRange = 8,
 };
 
 struct Frame {
@@ -72,12 +77,13 @@ KV_ALWAYS_INLINE bool frame_open(FormatRequest* request, unsigned options,
   } else {
     host_current_task(host);  // asked as by every routine; the answer is not needed
   }
-  const int32_t width = request->width > 0 ? request->width : 0;
+  const int32_t width = (options & kBuiltInRange) || request->width > 0 ? request->width : 0;
   request->result_length = width;
 
   const double value = *request->value;
   double day_count = value;
-  if (options & kCountsSeconds) {
+  if (options & kBuiltInRange) {
+  } else if (options & kCountsSeconds) {
     // The missing value first: it is not handed to host_datetime_date.
     if (is_missing(value)) {
       *status = frame_missing(request, width);
