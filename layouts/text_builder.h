@@ -139,6 +139,22 @@ struct TextBuilder {
     }
     pos = start + number_into(start, kCapacity, length(), value, width, mode);
   }
+  // A whole number: in 2 places (mode 0 or 2) by the quick path for 0 to 99,
+  // otherwise by put_number as the double it is.
+  void number(int32_t value, int32_t width, int32_t mode) {
+    if (width == 2 && (mode == 0 || mode == 2) && (!kBounded || room() > 4)) {
+      const int32_t used = quick_whole_number(pos, value);
+      if (used >= 0) {
+        pos += used;
+        return;
+      }
+    }
+    if (!kBounded) {
+      pos = put_number_at(pos, value, width, mode);
+      return;
+    }
+    pos = start + number_into(start, kCapacity, length(), value, width, mode);
+  }
   // The year in four places, or its last two digits in two places; both
   // without leading zeros (a year ending in 00 to 09 takes one place).
   void year(double value, bool four_digits) {
