@@ -63,6 +63,29 @@ KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) 
   return text.length();
 }
 
+// The routine's compose step. A date layout whose longest text, as the
+// lengths of its names bound it, fits in kLocalTextSize bytes is composed
+// by the unbounded builder: the bound would cut nothing, so the text is the
+// same, without the tests of room. The longest: five places of year (four,
+// and the blank that mode 1 adds below 10), the entry after the year, the
+// month's abbreviation or name, the blank, two places of day, the full stop.
+KV_ALWAYS_INLINE int32_t compose_word_date_routine(const LayoutInput& in, uint8_t* out) {
+  const WorkArea* area = in.area;
+  const WordDateLayout layout = choose_word_date(area->word_settings, in.width);
+  const int32_t month = in.date.month_number;
+  if (layout == WordDateLayout::kShortDate) {
+    if (9 + name_at(area, kNameAfterYearShort).length +
+            name_at(area, kNameMonthAbbrev + month).length <=
+        kLocalTextSize)
+      return compose_word_date<FieldText>(in, out);
+  } else if (layout == WordDateLayout::kLongDate) {
+    if (9 + name_at(area, kNameAfterYearLong).length + name_at(area, kNameMonth + month - 1).length <=
+        kLocalTextSize)
+      return compose_word_date<FieldText>(in, out);
+  }
+  return compose_word_date<BoundedText>(in, out);
+}
+
 }  // namespace kv
 
 #endif

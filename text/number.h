@@ -48,7 +48,7 @@ inline int32_t quick_number(uint8_t* pos, double value, int32_t width, int32_t m
   if (width == 2 && (mode == 0 || mode == 2)) {
     if (high_word(value) >= kHighWord100) return -1;
     const int32_t n = static_cast<int32_t>(value);
-    const char* pair = kBlankLedPairs + 2 * n;  // a blank for the tens of 0 to 9
+    const char* pair = kBlankLedPairs + 2 * static_cast<intptr_t>(n);  // a blank for the tens of 0 to 9
     if (value <= 9.0) {  // one place: no leading blank or zero
       pos[0] = static_cast<uint8_t>(pair[1]);
       return 1;
@@ -61,9 +61,12 @@ inline int32_t quick_number(uint8_t* pos, double value, int32_t width, int32_t m
       const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(value));
       const uint32_t hundreds = (n * 5243u) >> 19;  // n / 100 for every n below 43699
       const uint32_t rest = n - 100u * hundreds;
-      // Blanks for the hundreds of 10 to 99, a blank for the thousands of
-      // 100 to 999.
-      __builtin_memcpy(pos, hundreds != 0 ? kBlankLedPairs + 2 * hundreds : "  ", 2);
+      // A blank for the thousands of 100 to 999, blanks for the hundreds of
+      // 10 to 99.
+      uint16_t high;
+      __builtin_memcpy(&high, kBlankLedPairs + 2 * hundreds, 2);
+      if (hundreds == 0) high = 0x2020;
+      __builtin_memcpy(pos, &high, 2);
       __builtin_memcpy(pos + 2, kDigitPairs + 2 * rest, 2);
       return 4;
     }
