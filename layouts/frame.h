@@ -184,7 +184,10 @@ inline uint32_t frame_finish(const Frame& frame, const LayoutText& layout, int32
     // The byte before the text is a blank of the pad (and when length is 0
     // there is no text): one test for the usual last byte, not a blank.
     const uint8_t* end = text + length;
-    while (end[-1] == kBlank && end > text) --end;
+    if (end[-1] == kBlank && length > 0) {
+      do --end;
+      while (end > text && end[-1] == kBlank);
+    }
     copy_field(field, end - w, w);
     return kStatusOk;
   }

@@ -15,16 +15,16 @@
 namespace kv {
 
 KV_ALWAYS_INLINE int32_t compose_numeric_ymd(const LayoutInput& in, uint8_t* out) {
-  // Only the first byte of entry 44 is used. An empty entry has no byte to
-  // give; a blank stands in for it.
-  const Name entry = name_at(in.area, kNameSeparator);
-  const uint8_t separator = entry.length > 0 ? entry.text[0] : kBlank;
   const DateParts& d = in.date;
   const int32_t w = in.width;
   FieldText text(out, wide_copy_end(in.area));
   if (w <= 5) {
     text.number(d.day, 2, 2);
   } else if (w <= 11) {
+    // Only the first byte of entry 44 is used (the day alone needs none).
+    // An empty entry has no byte to give; a blank stands in for it.
+    const Name entry = name_at(in.area, kNameSeparator);
+    const uint8_t separator = entry.length > 0 ? entry.text[0] : kBlank;
     if (w >= 9) {
       text.year(d.year, w == 11);
       text.byte(separator);

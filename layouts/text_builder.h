@@ -76,13 +76,28 @@ inline void copy_name(uint8_t* out, const Name& n, const uint8_t* wide_end) {
 constexpr int32_t kWeekdayShift = 7 * ((3 - static_cast<int32_t>(kFirstDay) + 6) / 7) - 3;
 static_assert(static_cast<int32_t>(kFirstDay) + kWeekdayShift >= 0, "weekday shift");
 static_assert(kWeekdayShift % 7 == 4, "weekday shift: (t - 3) mod 7");
+//
+// The quotient by 7 is x * ceil(2^32 / 7) / 2^32, cut: 7 * ceil(2^32 / 7) is
+// 2^32 + 3, so the product overshoots x / 7 by 3x / (7 * 2^32), less than
+// 1/7 (which no fraction of x / 7 is nearer to the next whole number than)
+// for every x below 2^32 / 3. One multiplication, no correction.
+constexpr uint32_t kSevenReciprocal = 0x24924925u;  // ceil(2^32 / 7)
+static_assert(7ull * kSevenReciprocal == (1ull << 32) + 3, "weekday reciprocal");
+static_assert(static_cast<int64_t>(kLastDay) + kWeekdayShift < (1ll << 32) / 3, "weekday quotient");
 inline int weekday_index(double day_count) {
   const int32_t t = static_cast<int32_t>(day_count);
-  return static_cast<int>(static_cast<uint32_t>(t + kWeekdayShift) % 7u);
+  const uint32_t x = static_cast<uint32_t>(t + kWeekdayShift);
+  const uint32_t weeks = static_cast<uint32_t>((uint64_t{x} * kSevenReciprocal) >> 32);
+  return static_cast<int>(x - 7u * weeks);
 }
 
-// The year cut toward zero, remainder by 100 (sign of the year).
-inline int32_t two_digit_year(double year) { return cut_to_int(year) % 100; }
+// The year cut toward zero, remainder by 100 (sign of the year). A year
+// from 0 on takes the unsigned remainder, fewer steps than the signed one.
+inline int32_t two_digit_year(double year) {
+  const int32_t n = cut_to_int(year);
+  if (n >= 0) return static_cast<int32_t>(static_cast<uint32_t>(n) % 100u);
+  return n % 100;
+}
 
 // The text builder. A bounded text of kCapacity bytes drops whatever does
 // not fit, so nothing is written past its end and a longer composition
@@ -111,7 +126,13 @@ struct TextBuilder {
     if (!kBounded || pos < end) *pos++ = b;
   }
   void bytes(const uint8_t* text, int32_t count) {
-    if (kBounded && count > room()) count = room();
+    if (count <= 0) return;
+    if (!kBounded || count <= room()) {  // all of them: one test of room
+      copy_bytes(pos, text, count);
+      pos += count;
+      return;
+    }
+    count = room();
     if (count <= 0) return;
     copy_bytes(pos, text, count);
     pos += count;
@@ -136,6 +157,22 @@ struct TextBuilder {
         pos += used;
         return;
       }
+    }
+    pos = start + number_into(start, kCapacity, length(), value, width, mode);
+  }
+  // A whole number: in 2 places (mode 0 or 2) by the quick path for 0 to 99,
+  // otherwise by put_number as the double it is.
+  void number(int32_t value, int32_t width, int32_t mode) {
+    if (width == 2 && (mode == 0 || mode == 2) && (!kBounded || room() > 4)) {
+      const int32_t used = quick_whole_number(pos, value);
+      if (used >= 0) {
+        pos += used;
+        return;
+      }
+    }
+    if (!kBounded) {
+      pos = put_number_at(pos, value, width, mode);
+      return;
     }
     pos = start + number_into(start, kCapacity, length(), value, width, mode);
   }

@@ -45,19 +45,18 @@ inline WeekDateLayout choose_weekday_word_date(const WeekDateSettings& s, int32_
   return WeekDateLayout::kNone;
 }
 
-// Text is the builder: the routine's BoundedText, or a larger one to see
-// how long the layout's text would be without the bound.
-template <typename Text = BoundedText>
-KV_ALWAYS_INLINE int32_t compose_weekday_word_date(const LayoutInput& in, uint8_t* out) {
+// The layout's text, for the layout that choose_weekday_word_date gives
+// for the width and the weekday index k of the day count.
+template <typename Text>
+KV_ALWAYS_INLINE int32_t compose_weekday_word_date_in(const LayoutInput& in, uint8_t* out,
+                                                      WeekDateLayout layout, int k) {
   const WorkArea* area = in.area;
   const WeekDateSettings& s = area->week_settings;
   const int32_t w = in.width;
-  const int k = weekday_index(in.date.day_count);
   const Name weekday = name_at(area, kNameWeekday + k);
   const Name weekday_abbrev = name_at(area, kNameWeekdayAbbrev + k);
 
   Text text(out, wide_copy_end(area));
-  const WeekDateLayout layout = choose_weekday_word_date(s, w);
   switch (layout) {
     case WeekDateLayout::kNone:
       break;
@@ -99,6 +98,46 @@ KV_ALWAYS_INLINE int32_t compose_weekday_word_date(const LayoutInput& in, uint8_
     }
   }
   return text.length();
+}
+
+// Text is the builder: the routine's BoundedText, or a larger one to see
+// how long the layout's text would be without the bound.
+template <typename Text = BoundedText>
+KV_ALWAYS_INLINE int32_t compose_weekday_word_date(const LayoutInput& in, uint8_t* out) {
+  return compose_weekday_word_date_in<Text>(
+      in, out, choose_weekday_word_date(in.area->week_settings, in.width),
+      weekday_index(in.date.day_count));
+}
+
+// The routine's compose step. A date layout whose longest text, as the
+// lengths of its names bound it, fits in kLocalTextSize bytes is composed
+// by the unbounded builder: the bound would cut nothing, so the text is the
+// same, without the tests of room. The longest: five places of year (four,
+// and the blank that mode 1 adds below 10), the entries and the month's
+// abbreviation or name, the blank of rule C, two places of day, "., " and
+// the weekday's name or abbreviation.
+KV_ALWAYS_INLINE int32_t compose_weekday_word_date_routine(const LayoutInput& in, uint8_t* out) {
+  const WorkArea* area = in.area;
+  const WeekDateLayout layout = choose_weekday_word_date(area->week_settings, in.width);
+  const int k = weekday_index(in.date.day_count);
+  // The date layouts follow the others in the enumeration.
+  if (static_cast<int>(layout) >= static_cast<int>(WeekDateLayout::kShortDate)) {
+    const int32_t month = in.date.month_number;
+    const bool short_weekday =
+        layout == WeekDateLayout::kShortDate || layout == WeekDateLayout::kMediumDate;
+    int32_t longest =
+        11 + name_at(area, (short_weekday ? kNameWeekdayAbbrev : kNameWeekday) + k).length;
+    if (layout == WeekDateLayout::kLongDate)
+      longest += name_at(area, kNameAfterYearLong).length +
+                 name_at(area, kNameMonth + month - 1).length;
+    else
+      longest += name_at(area, kNameAfterYearShort).length +
+                 name_at(area, kNameMonthAbbrev + month).length +
+                 name_at(area, kNameAfterAbbrev).length;
+    if (longest <= kLocalTextSize)
+      return compose_weekday_word_date_in<FieldText>(in, out, layout, k);
+  }
+  return compose_weekday_word_date_in<BoundedText>(in, out, layout, k);
 }
 
 }  // namespace kv

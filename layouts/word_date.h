@@ -29,10 +29,11 @@ inline WordDateLayout choose_word_date(const WordDateSettings& s, int32_t w) {
   return WordDateLayout::kNone;
 }
 
-// Text is the builder: the routine's BoundedText, or a larger one to see
-// how long the layout's text would be without the bound.
-template <typename Text = BoundedText>
-KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) {
+// The layout's text, for the layout that choose_word_date gives for the
+// width.
+template <typename Text>
+KV_ALWAYS_INLINE int32_t compose_word_date_in(const LayoutInput& in, uint8_t* out,
+                                              WordDateLayout layout) {
   const WorkArea* area = in.area;
   const WordDateSettings& s = area->word_settings;
   const int32_t w = in.width;
@@ -41,7 +42,6 @@ KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) 
   const Name month_name = name_at(area, kNameMonth + month - 1);
 
   Text text(out, wide_copy_end(area));
-  const WordDateLayout layout = choose_word_date(s, w);
   if (layout == WordDateLayout::kAbbreviation) {
     text.mapped(abbreviation, in.mapping);
   } else if (layout == WordDateLayout::kMonth) {
@@ -61,6 +61,36 @@ KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) 
     text.byte('.');
   }
   return text.length();
+}
+
+// Text is the builder: the routine's BoundedText, or a larger one to see
+// how long the layout's text would be without the bound.
+template <typename Text = BoundedText>
+KV_ALWAYS_INLINE int32_t compose_word_date(const LayoutInput& in, uint8_t* out) {
+  return compose_word_date_in<Text>(in, out, choose_word_date(in.area->word_settings, in.width));
+}
+
+// The routine's compose step. A date layout whose longest text, as the
+// lengths of its names bound it, fits in kLocalTextSize bytes is composed
+// by the unbounded builder: the bound would cut nothing, so the text is the
+// same, without the tests of room. The longest: five places of year (four,
+// and the blank that mode 1 adds below 10), the entry after the year, the
+// month's abbreviation or name, the blank, two places of day, the full stop.
+KV_ALWAYS_INLINE int32_t compose_word_date_routine(const LayoutInput& in, uint8_t* out) {
+  const WorkArea* area = in.area;
+  const WordDateLayout layout = choose_word_date(area->word_settings, in.width);
+  const int32_t month = in.date.month_number;
+  if (layout == WordDateLayout::kShortDate) {
+    if (9 + name_at(area, kNameAfterYearShort).length +
+            name_at(area, kNameMonthAbbrev + month).length <=
+        kLocalTextSize)
+      return compose_word_date_in<FieldText>(in, out, layout);
+  } else if (layout == WordDateLayout::kLongDate) {
+    if (9 + name_at(area, kNameAfterYearLong).length + name_at(area, kNameMonth + month - 1).length <=
+        kLocalTextSize)
+      return compose_word_date_in<FieldText>(in, out, layout);
+  }
+  return compose_word_date_in<BoundedText>(in, out, layout);
 }
 
 }  // namespace kv

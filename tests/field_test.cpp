@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "text/field.h"
 #include "text/number.h"
@@ -74,6 +75,67 @@ TEST(PutNumber, ModeThatDropsBelowZeroUsesNoPlaces) {
   EXPECT_TRUE(g.guards_intact());
 }
 
+
+// The quick path writes what put_number writes wherever it answers, and
+// stays within the number's width; where it declines it writes nothing.
+// Values around each of its limits, the limits themselves, -0, fractions,
+// infinities and a not-a-number.
+TEST(QuickNumber, SameBytesAsPutNumberOrDeclines) {
+  std::vector<double> values = {-0.0, -0.5, -1, -10, 0.0, 1e-300, 0.5, 8.999, 9.0, 9.0000001,
+                                9.5, 9.999, 10, 99, 99.999, 100, 100.5, 999.99, 1000, 9999,
+                                9999.999, 10000, 12345, 1e300, 2147483648.0,
+                                __builtin_inf(), -__builtin_inf(), __builtin_nan("")};
+  for (double v = 0; v <= 120; v += 0.25) values.push_back(v);
+  for (double v = 0; v <= 10100; v += 7.5) values.push_back(v);
+  const int widths[] = {1, 2, 3, 4, 5};
+  const int modes[] = {0, 1, 2, 3};
+  int answered = 0;
+  for (double v : values)
+    for (int width : widths)
+      for (int mode : modes) {
+        SCOPED_TRACE(testing::Message() << v << " width " << width << " mode " << mode);
+        Guarded quick(12, '#');
+        const int used = kv::quick_number(quick.field(), v, width, mode);
+        EXPECT_TRUE(quick.guards_intact());
+        if (used < 0) {
+          EXPECT_EQ(quick.text(), std::string(12, '#'));
+          continue;
+        }
+        ++answered;
+        Guarded slow(12, '#');
+        uint8_t* pos = slow.field();
+        kv::put_number(pos, v, width, mode);
+        EXPECT_EQ(used, pos - slow.field());
+        EXPECT_EQ(quick.text().substr(0, used), slow.text().substr(0, used));
+        EXPECT_EQ(quick.text().substr(width), std::string(12 - width, '#'));
+      }
+  // The quick path serves the usual days, months and years.
+  EXPECT_GT(answered, 1000);
+}
+
+// The whole-number quick path (two-digit years) against put_number on the
+// same number as a double.
+TEST(QuickNumber, WholeNumbersAsTheirDoubles) {
+  for (int32_t n : {-2147483647 - 1, -100, -99, -9, -1, 0, 1, 9, 10, 42, 99, 100, 101, 2147483647}) {
+    for (int mode : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << n << " mode " << mode);
+      Guarded quick(12, '#');
+      const int used = kv::quick_whole_number(quick.field(), n);
+      EXPECT_TRUE(quick.guards_intact());
+      if (used < 0) {
+        EXPECT_TRUE(n < 0 || n > 99);
+        EXPECT_EQ(quick.text(), std::string(12, '#'));
+        continue;
+      }
+      Guarded slow(12, '#');
+      uint8_t* pos = slow.field();
+      kv::put_number(pos, n, 2, mode);
+      EXPECT_EQ(used, pos - slow.field());
+      EXPECT_EQ(quick.text().substr(0, used), slow.text().substr(0, used));
+      EXPECT_EQ(quick.text().substr(2), std::string(10, '#'));
+    }
+  }
+}
 struct IntToTextCase {
   int32_t value;
   int width;

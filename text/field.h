@@ -17,6 +17,9 @@ constexpr uint8_t kBlank = ' ';
 
 // "00" "01" ... "99": two digits per step.
 extern KV_INTERNAL const char kDigitPairs[201];
+// The same pairs with a blank for the leading zero of 0 to 9: " 0" ... " 9"
+// "10" ... "99".
+extern KV_INTERNAL const char kBlankLedPairs[201];
 
 // Writes value right-aligned into width bytes and answers true, or fills
 // the field with stars and answers false when the number does not fit.

@@ -17,6 +17,11 @@ void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode) {
   pos += width;
 }
 
+uint8_t* put_number_at(uint8_t* pos, double value, int32_t width, int32_t mode) {
+  put_number(pos, value, width, mode);
+  return pos;
+}
+
 int32_t number_into(uint8_t* start, int32_t capacity, int32_t length, double value,
                     int32_t width, int32_t mode) {
   // put_number uses at most width + 1 places (mode 1 adds a blank).

@@ -24,49 +24,83 @@ namespace kv {
 // A width that the mode reduces below zero uses no places.
 void put_number(uint8_t*& pos, double value, int32_t width, int32_t mode);
 
+// The high 32 bits of a double. For a limit whose low 32 bits are 0,
+// "+0 <= value < limit" is "high word < the limit's high word": a value
+// below zero (-0 too) has the sign bit set, and infinities and
+// not-a-numbers have high words above every finite limit's.
+inline uint32_t high_word(double value) {
+  uint64_t bits;
+  __builtin_memcpy(&bits, &value, sizeof bits);
+  return static_cast<uint32_t>(bits >> 32);
+}
+constexpr uint32_t kHighWord10 = 0x40240000u;     // 10.0
+constexpr uint32_t kHighWord100 = 0x40590000u;    // 100.0
+constexpr uint32_t kHighWord10000 = 0x40c38800u;  // 10000.0
+
 // put_number for the common numbers, at pos with at least 4 bytes of room:
-// a value of 0 to 99 in 2 places (mode 0 or 2), and one of 10 and more in 4
-// places (any mode: modes differ only for 0 to 9), stars from 10000 on.
-// Answers the places used, or -1, having written nothing, for every other
-// number.
+// a value of +0 to below 100 in 2 places (mode 0 or 2), and one of 10 to
+// below 10000 in 4 places (any mode: modes differ only for 0 to 9), stars
+// from 10000 on. Answers the places used, having written at most width
+// bytes (the bytes past the places used are not part of the text), or -1,
+// having written nothing, for every other number; -0 is one of those, and
+// put_number writes it as +0.
 inline int32_t quick_number(uint8_t* pos, double value, int32_t width, int32_t mode) {
   if (width == 2 && (mode == 0 || mode == 2)) {
-    if (!(value >= 0.0 && value < 100.0)) return -1;
+    if (high_word(value) >= kHighWord100) return -1;
     const int32_t n = static_cast<int32_t>(value);
-    const char* pair = kDigitPairs + 2 * n;
+    const char* pair = kBlankLedPairs + 2 * static_cast<intptr_t>(n);  // a blank for the tens of 0 to 9
     if (value <= 9.0) {  // one place: no leading blank or zero
       pos[0] = static_cast<uint8_t>(pair[1]);
       return 1;
     }
-    pos[0] = n < 10 ? kBlank : static_cast<uint8_t>(pair[0]);
-    pos[1] = static_cast<uint8_t>(pair[1]);
+    __builtin_memcpy(pos, pair, 2);
     return 2;
   }
   if (width == 4) {
+    if (high_word(value) - kHighWord10 < kHighWord10000 - kHighWord10) {
+      const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(value));
+      const uint32_t hundreds = (n * 5243u) >> 19;  // n / 100 for every n below 43699
+      const uint32_t rest = n - 100u * hundreds;
+      // A blank for the thousands of 100 to 999, blanks for the hundreds of
+      // 10 to 99.
+      uint16_t high;
+      __builtin_memcpy(&high, kBlankLedPairs + 2 * hundreds, 2);
+      if (hundreds == 0) high = 0x2020;
+      __builtin_memcpy(pos, &high, 2);
+      __builtin_memcpy(pos + 2, kDigitPairs + 2 * rest, 2);
+      return 4;
+    }
     if (value >= 10000.0) {  // does not fit: stars
       __builtin_memcpy(pos, "****", 4);
       return 4;
     }
-    if (!(value >= 10.0)) return -1;
-    const int32_t n = static_cast<int32_t>(value);
-    const char* high = kDigitPairs + 2 * (n / 100);
-    const char* low = kDigitPairs + 2 * (n % 100);
-    pos[0] = n < 1000 ? kBlank : static_cast<uint8_t>(high[0]);
-    pos[1] = n < 100 ? kBlank : static_cast<uint8_t>(high[1]);
-    pos[2] = static_cast<uint8_t>(low[0]);
-    pos[3] = static_cast<uint8_t>(low[1]);
-    return 4;
   }
   return -1;
 }
+
+// quick_number for a whole number in 2 places (mode 0 or 2): 0 to 9 in one
+// place, 10 to 99 in two. Answers the places used, having written at most 2
+// bytes, or -1, having written nothing, for every other number.
+inline int32_t quick_whole_number(uint8_t* pos, int32_t n) {
+  if (static_cast<uint32_t>(n) > 99u) return -1;
+  const char* pair = kDigitPairs + 2 * static_cast<uint32_t>(n);
+  if (n <= 9) {
+    pos[0] = static_cast<uint8_t>(pair[1]);
+    return 1;
+  }
+  __builtin_memcpy(pos, pair, 2);
+  return 2;
+}
+
+// put_number out of line, answering the position after the places used.
+uint8_t* put_number_at(uint8_t* pos, double value, int32_t width, int32_t mode);
 
 // put_number at pos, the quick path first; answers the position after the
 // places used. The caller guarantees width + 1 bytes of room (and 4).
 inline uint8_t* number_at(uint8_t* pos, double value, int32_t width, int32_t mode) {
   const int32_t used = quick_number(pos, value, width, mode);
   if (used >= 0) return pos + used;
-  put_number(pos, value, width, mode);
-  return pos;
+  return put_number_at(pos, value, width, mode);
 }
 
 // put_number into a bounded text of capacity bytes that holds length bytes:
