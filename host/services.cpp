@@ -215,10 +215,12 @@ double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
 // it gives, and its result is whole already when it reaches this service.)
 double KV_CDECL host_date_part(double v) { return whole_trunc(v); }
 
-int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
-  // The span's days while a host is active and its split is not set to
-  // fail (one test for the three).
-  const uint32_t n = four_year_offset(day_count);
+// The split's quick path, for day n of the four-year span: true when it
+// has stored the date, false when the day is outside the span (n at
+// kFourYearDayCount or more), no host is active, the split is set to fail
+// (g_quick_split_days is 0 then; one test for the three) or a result
+// pointer is null, which the full path answers.
+inline bool quick_split(double* year, double* month, double* day, uint32_t n) {
   // The three result pointers are all there when the lowest is not null.
   uintptr_t lowest = reinterpret_cast<uintptr_t>(year);
   const uintptr_t m = reinterpret_cast<uintptr_t>(month);
@@ -237,8 +239,14 @@ int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, doub
     *year = static_cast<double>(static_cast<int32_t>(year_of_span)) + kMarchDayValues.year[day_of_year];
     *month = kMarchDayValues.month[day_of_year];
     *day = kMarchDayValues.day[day_of_year];
-    return 0;
+    return true;
   }
+  return false;
+}
+
+int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
+  const uint32_t n = four_year_offset(day_count);
+  if (quick_split(year, month, day, n)) return 0;
   Host::Impl& h = active_impl("host_date_to_ymd");
   const bool fails = h.split_fails.load(std::memory_order_relaxed);
   // Not-a-numbers and infinities fail the comparison too.
@@ -307,8 +315,59 @@ double KV_CDECL word_entry(uint32_t low, uint32_t high) {
   return Service(from_words(low, high));
 }
 
+// The day counts the date formats hand over, read from the two words with
+// integer operations: the SSE conversions there and back (and the move of
+// the words into an SSE register) are the longest wait of a 32-bit call,
+// since each result feeds the next step. For a magnitude from 1 to just
+// below 2^20 (exponent field 1023 to 1042), the 20 mantissa bits of the high
+// word with the leading one, shifted right by the bits of the fraction,
+// are the whole part cut toward zero (exactly: the low word holds only
+// fraction bits there); the fraction is not zero when a bit below the
+// point is set in either word. false for every other value (zero, below one,
+// 2^20 on, infinities, not-a-numbers), which the double path answers.
+struct WordsWhole {
+  uint32_t magnitude;  // the whole part's magnitude, 1 to 2^20 - 1
+  uint32_t sign;       // all ones for a negative value, else 0
+  uint32_t fraction;   // 1 when the value is not whole, else 0
+};
+inline bool whole_of_words(uint32_t low, uint32_t high, WordsWhole* w) {
+  const uint32_t places = ((high >> 20) & 0x7ffu) - 1023u;  // wraps below 1
+  if (places > 19) return false;
+  const uint32_t mantissa = (high & 0xfffffu) | 0x100000u;
+  w->magnitude = mantissa >> (20 - places);
+  w->fraction = ((mantissa << (12 + places)) | low) != 0 ? 1u : 0u;
+  w->sign = 0u - (high >> 31);
+  return true;
+}
+
+// The date part (host_date_part, trunc) of the day counts above: the
+// magnitude with the sign of the value; it is 1 or more there, so no
+// negative zero arises. Compiled for x87 arithmetic, so that the whole
+// number is loaded onto the x87 stack, where a cdecl service returns its
+// double, by fild itself (exact for every int32_t): with SSE arithmetic it
+// would be converted in an SSE register, stored and loaded again.
+__attribute__((target("fpmath=387"))) double KV_CDECL host_date_part_words(uint32_t low,
+                                                                           uint32_t high) {
+  WordsWhole w;
+  if (__builtin_expect(whole_of_words(low, high, &w), 1)) {
+    return static_cast<int32_t>((w.magnitude ^ w.sign) - w.sign);
+  }
+  return word_entry<&host_date_part>(low, high);
+}
+
+// The split of the same day counts: the floor is the magnitude, or for a
+// negative value its negation less one when there is a fraction, in
+// branch-free integer steps, and the quick path's day of the span is its
+// offset from the span's first day (a floor below kFourYearFirstDay wraps
+// to a large offset, as four_year_offset's does). Every other value, and
+// every day the quick path does not take, goes to host_date_to_ymd.
 int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day, uint32_t low,
                                         uint32_t high) {
+  WordsWhole w;
+  if (__builtin_expect(whole_of_words(low, high, &w), 1)) {
+    const uint32_t whole = ((w.magnitude ^ w.sign) - w.sign) - (w.sign & w.fraction);
+    if (quick_split(year, month, day, whole - static_cast<uint32_t>(kFourYearFirstDay))) return 0;
+  }
   return host_date_to_ymd(year, month, day, from_words(low, high));
 }
 #endif
@@ -330,7 +389,7 @@ void install_services(Host::Impl& h) {
 #if defined(__i386__)
   install(h, kv::kHostDatetimeDate, &word_entry<&host_datetime_date>);
   install(h, kv::kHostHour, &word_entry<&host_hour>);
-  install(h, kv::kHostDatePart, &word_entry<&host_date_part>);
+  install(h, kv::kHostDatePart, &host_date_part_words);
   install(h, kv::kHostMinute, &word_entry<&host_minute>);
   install(h, kv::kHostSecond, &word_entry<&host_second>);
   install(h, kv::kHostTimePart, &word_entry<&host_time_part>);

@@ -133,6 +133,15 @@ std::vector<double> time_values() {
       v.push_back(above);
     }
   }
+  // Both sides of every power of two from 1 to 2^21, where the 32-bit
+  // build's day-count entries read the whole part from the high word's
+  // mantissa by a shift that changes with the exponent (1 to 2^20).
+  for (double edge = 1.0; edge <= 2097152.0; edge *= 2) {
+    v.push_back(edge);
+    v.push_back(std::nextafter(edge, 0.0));
+    v.push_back(std::nextafter(edge, 1e300));
+    v.push_back(edge + 0.5);
+  }
   Sequence s;
   for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 86400.0);
   for (int i = 0; i < 5000; ++i) v.push_back(std::floor(s.unit() * 86400.0));
@@ -281,6 +290,17 @@ TEST(HostFastPaths, DateSplitAgreesWithTheWideCount) {
     }
     values.push_back(edge - 0.5);
     values.push_back(edge + 0.5);
+  }
+  // Both sides of every power of two from 1 to 2^21 (the 32-bit build's
+  // entry reads the whole part from the high word below 2^20), either sign.
+  for (double edge = 1.0; edge <= 2097152.0; edge *= 2) {
+    for (double e : {edge, -edge}) {
+      values.push_back(e);
+      values.push_back(std::nextafter(e, 0.0));
+      values.push_back(std::nextafter(e, e * 2));
+      values.push_back(e + 0.5);
+      values.push_back(e - 0.5);
+    }
   }
   Sequence s;
   for (int i = 0; i < 50000; ++i) values.push_back((s.unit() - 0.5) * 2.0 * limit);
