@@ -5,9 +5,10 @@
 # (perf stat -e instructions:u) in a run of kestrvol-time.exe that makes
 # ROUNDS rounds of the row's 1024 calls (kestrvol-time --rounds) minus a run
 # that makes none, divided by the calls; the same natively with kestrvol-time
-# and the .so. Wine's start-up differs by a few thousand instructions from
-# one start to the next, a few hundredths of an instruction a call at 200
-# rounds: the totals are the same to 0.1 from run to run.
+# and the .so. Each count is the smallest of three runs; Wine's start-up
+# differs by a few thousand instructions from one start to the next, a few
+# hundredths of an instruction a call at 200 rounds: the totals are the same
+# to 0.1 from run to run.
 #
 # The split of a DLL call into the module's own instructions (those inside
 # kestrvol.dll), the host's (the replacement host, linked into the program,
@@ -19,6 +20,10 @@
 # and its split holds to about two per cent of the call.
 #
 #   bash bench/count_dll_instructions.sh WIN32_BUILD NATIVE_BUILD [ROUNDS [RESULT_FILE [ROW]]]
+#
+# SAMPLE_EVENT (instructions:u) is the sampled event: with cycles:u the
+# split (and the list by function) shares the count out by where the time
+# goes instead of where the instructions are.
 #
 # Both builds are Release -DKV_BENCH=ON trees (make bench's build/bench and
 # build/bench/win32). Prints "ROW DLL SO DLL/SO MODULE HOST LOOP SAMPLES"
@@ -42,18 +47,37 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# perf's count of user-mode instructions of one run (Wine's programs keep
-# the output pipes open after the program has ended, so files, not pipes).
+# Runs a perf command; perf now and then finds no free counter ("Invalid
+# event ... in per-thread mode") when other programs use them, so a failed
+# start is tried again, up to three times.
+measure() {
+  local try
+  for try in 1 2 3; do
+    if "$@" > "$out/stdout" 2> "$out/stderr" < /dev/null; then return 0; fi
+    sleep 1
+  done
+  cat "$out/stdout" "$out/stderr"
+  exit 1
+}
+
+# perf's count of user-mode instructions of a run, the smallest of
+# COUNT_RUNS (3) runs: now and then a start of Wine does far more work than
+# the others (hundreds of millions of instructions), which only adds (Wine's
+# programs keep the output pipes open after the program has ended, so
+# files, not pipes).
 count() {
-  perf stat -x, -o "$out/stat" -e instructions:u "$@" > "$out/stdout" 2> "$out/stderr" < /dev/null ||
-    { cat "$out/stdout" "$out/stderr"; exit 1; }
-  awk -F, '$3 ~ /^instructions/ { print $1 }' "$out/stat"
+  local best="" run value
+  for run in $(seq "${COUNT_RUNS:-3}"); do
+    measure perf stat -x, -o "$out/stat" -e instructions:u "$@"
+    value=$(awk -F, '$3 ~ /^instructions/ { print $1 }' "$out/stat")
+    if [ -z "$best" ] || [ "$value" -lt "$best" ]; then best=$value; fi
+  done
+  echo "$best"
 }
 
 # The sampled addresses of one run, "TIME IP" a line.
 sample() {
-  perf record -q -e "${SAMPLE_EVENT:-instructions:u}" -F max -o "$out/samples.data" "$@" \
-    > "$out/stdout" 2> "$out/stderr" < /dev/null || { cat "$out/stdout" "$out/stderr"; exit 1; }
+  measure perf record -q -e "${SAMPLE_EVENT:-instructions:u}" -F max -o "$out/samples.data" "$@"
   perf script -i "$out/samples.data" -F time,ip 2> /dev/null | tr -d ':' > "$out/samples"
 }
 

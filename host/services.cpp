@@ -361,6 +361,14 @@ __attribute__((target("fpmath=387"))) double KV_CDECL host_date_part_words(uint3
 // offset from the span's first day (a floor below kFourYearFirstDay wraps
 // to a large offset, as four_year_offset's does). Every other value, and
 // every day the quick path does not take, goes to host_date_to_ymd.
+// The rest of the split from the two words: a function of its own, so that
+// the quick path above it sets up no stack frame of its own (the words'
+// SSE register spills would realign the stack on every call).
+__attribute__((noinline)) int32_t date_to_ymd_of_words(double* year, double* month, double* day,
+                                                       uint32_t low, uint32_t high) {
+  return host_date_to_ymd(year, month, day, from_words(low, high));
+}
+
 int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day, uint32_t low,
                                         uint32_t high) {
   WordsWhole w;
@@ -368,7 +376,7 @@ int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day
     const uint32_t whole = ((w.magnitude ^ w.sign) - w.sign) - (w.sign & w.fraction);
     if (quick_split(year, month, day, whole - static_cast<uint32_t>(kFourYearFirstDay))) return 0;
   }
-  return host_date_to_ymd(year, month, day, from_words(low, high));
+  return date_to_ymd_of_words(year, month, day, low, high);
 }
 #endif
 
