@@ -200,13 +200,18 @@ int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
   return 0;
 }
 
-double KV_CDECL host_datetime_date(double v) { return whole_floor(v / 86400.0); }
+// The seconds of a day and of an hour, by which the day and the hour
+// services divide (and the 32-bit build's entries for them).
+constexpr int kSecondsPerDay = 86400;
+constexpr int kSecondsPerHour = 3600;
+
+double KV_CDECL host_datetime_date(double v) { return whole_floor(v / kSecondsPerDay); }
 double KV_CDECL host_time_part(double s) {
   const double shift = active_impl("host_time_part").time_part_shift;
   return shift == 0.0 ? s : s + shift;
 }
-double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
-double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
+double KV_CDECL host_hour(double s) { return whole_floor(s / kSecondsPerHour); }
+double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, kSecondsPerHour) / 60.0); }
 double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
 // The whole day of a day count cut toward zero, as the module counts the
 // weekday and the two-digit year: -0.5 is day 0, not day -1, so a field never
@@ -304,15 +309,44 @@ void* KV_CDECL pool_allocate(kv::HostPool* pool, int32_t bytes, int32_t flags) {
 #if defined(__i386__)
 // Put together in an SSE register: through memory, the compiler would store
 // the two words and load them as one again.
-inline double from_words(uint32_t low, uint32_t high) {
+inline __m128d words_register(uint32_t low, uint32_t high) {
   const __m128i words = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(low)),
                                            _mm_cvtsi32_si128(static_cast<int>(high)));
-  return _mm_cvtsd_f64(_mm_castsi128_pd(words));
+  return _mm_castsi128_pd(words);
+}
+inline double from_words(uint32_t low, uint32_t high) {
+  return _mm_cvtsd_f64(words_register(low, high));
 }
 
 template <double(KV_CDECL* Service)(double)>
 double KV_CDECL word_entry(uint32_t low, uint32_t high) {
   return Service(from_words(low, high));
+}
+
+// The day of a second count and the hour (whole_floor of the quotient by
+// Divisor), returned by fild like host_date_part_words below. The quotient
+// and its floor are those of whole_floor: the same division, truncation and
+// step down, so a whole number other than zero that an int32_t holds is
+// whole_floor's result exactly; the other values (zero, whose sign
+// whole_floor takes from the quotient, quotients from 2^31 on or below
+// -2^31, not-a-numbers) answer INT32_MIN and go to the service. In SSE
+// arithmetic, in a function of its own that takes the words in registers,
+// since the entry's own arithmetic is x87's.
+template <int Divisor>
+__attribute__((noinline, regparm(2))) int32_t floor_quotient(uint32_t low, uint32_t high) {
+  const double quotient = from_words(low, high) / Divisor;
+  if (!(abs_of(quotient) < 2147483648.0)) return INT32_MIN;
+  int32_t whole = static_cast<int32_t>(quotient);
+  if (static_cast<double>(whole) > quotient) --whole;
+  return whole != 0 ? whole : INT32_MIN;
+}
+
+template <double(KV_CDECL* Service)(double), int Divisor>
+__attribute__((target("fpmath=387"))) double KV_CDECL floor_quotient_entry(uint32_t low,
+                                                                           uint32_t high) {
+  const int32_t whole = floor_quotient<Divisor>(low, high);
+  if (__builtin_expect(whole != INT32_MIN, 1)) return whole;
+  return word_entry<Service>(low, high);
 }
 
 // The day counts the date formats hand over, read from the two words with
@@ -395,8 +429,8 @@ void install_services(Host::Impl& h) {
   install(h, kv::kHostFormatNumber, &host_format_number);
   install(h, kv::kHostFormatMissing, &host_format_missing);
 #if defined(__i386__)
-  install(h, kv::kHostDatetimeDate, &word_entry<&host_datetime_date>);
-  install(h, kv::kHostHour, &word_entry<&host_hour>);
+  install(h, kv::kHostDatetimeDate, &floor_quotient_entry<&host_datetime_date, kSecondsPerDay>);
+  install(h, kv::kHostHour, &floor_quotient_entry<&host_hour, kSecondsPerHour>);
   install(h, kv::kHostDatePart, &host_date_part_words);
   install(h, kv::kHostMinute, &word_entry<&host_minute>);
   install(h, kv::kHostSecond, &word_entry<&host_second>);
