@@ -15,9 +15,12 @@
 # and the C runtime it calls) and the timing loop's is sampled: perf record
 # on instructions:u in a run of SAMPLE_ROUNDS (3000) rounds, the samples
 # between the first and the last one inside the DLL (the calls, without the
-# start-up) shared out over the counted total. The kernel caps the sampling
-# rate (perf_event_max_sample_rate), so a row gets a thousand or so samples
-# and its split holds to about two per cent of the call.
+# start-up) shared out over the counted total, one sample every
+# SAMPLE_PERIOD (100003) instructions, a prime, so that the samples do not
+# keep step with the loop. The kernel caps the sampling rate
+# (perf_event_max_sample_rate), so a row gets a few hundred to two thousand
+# samples, and its split moves by up to a tenth of the call from run to
+# run; the totals are counted, not sampled.
 #
 #   bash bench/count_dll_instructions.sh WIN32_BUILD NATIVE_BUILD [ROUNDS [RESULT_FILE [ROW]]]
 #
@@ -45,7 +48,14 @@ exe=$windows/bin/kestrvol-time.exe
 dll=$windows/kestrvol.dll
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# One wineserver for all the runs (scripts/wine_session.sh), and one run of
+# the program before the counted ones: the first program of a server starts
+# Wine's own services, some 540 million instructions a start would
+# otherwise count.
+. "$here/../scripts/wine_session.sh"
+trap 'wine_session_end; rm -rf "$out"' EXIT
+wine_session_start "$windows" || exit 1
+wine "$exe" --help > "$out/stdout" 2>&1 < /dev/null || :
 
 # Runs a perf command; perf now and then finds no free counter ("Invalid
 # event ... in per-thread mode") when other programs use them, so a failed
@@ -77,7 +87,7 @@ count() {
 
 # The sampled addresses of one run, "TIME IP" a line.
 sample() {
-  measure perf record -q -e "${SAMPLE_EVENT:-instructions:u}" -F max -o "$out/samples.data" "$@"
+  measure perf record -q -e "${SAMPLE_EVENT:-instructions:u}" -c "${SAMPLE_PERIOD:-100003}" -o "$out/samples.data" "$@"
   perf script -i "$out/samples.data" -F time,ip 2> /dev/null | tr -d ':' > "$out/samples"
 }
 
