@@ -142,6 +142,15 @@ std::vector<double> time_values() {
     v.push_back(std::nextafter(edge, 1e300));
     v.push_back(edge + 0.5);
   }
+  // Second counts whose day or hour is near 2^31, where the 32-bit build's
+  // entries for those two services leave their 32-bit floor.
+  for (double seconds : {86400.0, 3600.0}) {
+    for (double whole : {2147483648.0, 2147483647.0, 1.0}) {
+      v.push_back(whole * seconds);
+      v.push_back(std::nextafter(whole * seconds, 0.0));
+      v.push_back(std::nextafter(whole * seconds, 1e300));
+    }
+  }
   Sequence s;
   for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 86400.0);
   for (int i = 0; i < 5000; ++i) v.push_back(std::floor(s.unit() * 86400.0));
