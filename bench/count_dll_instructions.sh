@@ -61,8 +61,8 @@ wine "$exe" --help > "$out/stdout" 2>&1 < /dev/null || :
 # event ... in per-thread mode") when other programs use them, so a failed
 # start is tried again, up to three times.
 measure() {
-  local try
-  for try in 1 2 3; do
+  local _
+  for _ in 1 2 3; do
     if "$@" > "$out/stdout" 2> "$out/stderr" < /dev/null; then return 0; fi
     sleep 1
   done
@@ -76,8 +76,8 @@ measure() {
 # programs keep the output pipes open after the program has ended, so
 # files, not pipes).
 count() {
-  local best="" run value
-  for run in $(seq "${COUNT_RUNS:-3}"); do
+  local best="" _ value
+  for _ in $(seq "${COUNT_RUNS:-3}"); do
     measure perf stat -x, -o "$out/stat" -e instructions:u "$@"
     value=$(awk -F, '$3 ~ /^instructions/ { print $1 }' "$out/stat")
     if [ -z "$best" ] || [ "$value" -lt "$best" ]; then best=$value; fi
