@@ -12,9 +12,15 @@
 // in wall-clock nanoseconds per value.
 //
 //   kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH] [--row NAME]
+//                 [--rounds N]
 //
 // prints "row NAME NS" for every row in the table's order (only the named
-// row with --row, for a profiler).
+// row with --row, for a profiler). With --rounds, it instead calls each row's
+// routine (the named one's with --row) on exactly N rounds of the values,
+// untimed, and prints "rounds NAME N CALLS": a run whose work is fixed, so that an instruction
+// counter (perf stat, which runs the DLL under Wine where callgrind cannot)
+// gives the cost of a call as the difference of two such runs
+// (bench/count_dll_instructions.sh).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,12 +36,16 @@ namespace {
 
 const char kUsage[] =
     "usage: kestrvol-time [--repetitions N] [--min-time SECONDS] [--module PATH] [--row NAME]\n"
+    "                     [--rounds N]\n"
     "Times one layout call on every row of the benchmark table with a plain\n"
     "loop over the benchmark's values of 1900-2100 (the bundled language data)\n"
     "and prints\n"
     "\"row NAME NS\" per row: wall-clock ns per value, the median of N\n"
     "repetitions (default 5) of at least SECONDS each (default 0.1). --row\n"
-    "times the one row NAME (as printed: HUNDFDD/w11, HUNDFDT/w30/d2).\n";
+    "times the one row NAME (as printed: HUNDFDD/w11, HUNDFDT/w30/d2).\n"
+    "--rounds N makes exactly N rounds of the values' calls on every row (or\n"
+    "the --row one), untimed (0: none), and prints \"rounds NAME N CALLS\", for\n"
+    "an instruction counter.\n";
 
 // Keeps the compiler from dropping or merging the calls and the stores.
 inline void clobber() { asm volatile("" : : : "memory"); }
@@ -68,11 +78,24 @@ int main(int argc, char** argv) {
   double min_time = 0.1;
   std::string module_path;
   std::string only_row;
+  long fixed_rounds = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::printf("%s", kUsage);
       return 0;
+    }
+    if (arg == "--rounds" && i + 1 < argc) {
+      const char* value = argv[++i];
+      char* end = nullptr;
+      const long number = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || number < 0 || number > 1000000) {
+        std::fprintf(stderr, "kestrvol-time: --rounds needs a whole number 0 to 1000000, not \"%s\"\n",
+                     value);
+        return 2;
+      }
+      fixed_rounds = number;
+      continue;
     }
     if ((arg == "--repetitions" || arg == "--min-time" || arg == "--module" || arg == "--row") &&
         i + 1 < argc) {
@@ -122,6 +145,17 @@ int main(int argc, char** argv) {
   if (!row_found) {
     std::fprintf(stderr, "kestrvol-time: no row %s\n", only_row.c_str());
     return 2;
+  }
+  if (fixed_rounds >= 0) {
+    for (int i = 0; i < rows; ++i) {
+      const kvbench::BenchCase& c = kvbench::kCases[i];
+      if (!only_row.empty() && kvbench::row_name(c) != only_row) continue;
+      std::vector<double>& cells = c.seconds ? seconds : days;
+      round_seconds(module.routine(c.format_index), c, cells, fixed_rounds);
+      std::printf("rounds %s %ld %ld\n", kvbench::row_name(c).c_str(), fixed_rounds,
+                  fixed_rounds * static_cast<long>(cells.size()));
+    }
+    return 0;
   }
   std::vector<std::vector<double>> samples(static_cast<size_t>(rows));
   std::vector<int> order(static_cast<size_t>(rows));

@@ -200,13 +200,18 @@ int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
   return 0;
 }
 
-double KV_CDECL host_datetime_date(double v) { return whole_floor(v / 86400.0); }
+// The seconds of a day and of an hour, by which the day and the hour
+// services divide (and the 32-bit build's entries for them).
+constexpr int kSecondsPerDay = 86400;
+constexpr int kSecondsPerHour = 3600;
+
+double KV_CDECL host_datetime_date(double v) { return whole_floor(v / kSecondsPerDay); }
 double KV_CDECL host_time_part(double s) {
   const double shift = active_impl("host_time_part").time_part_shift;
   return shift == 0.0 ? s : s + shift;
 }
-double KV_CDECL host_hour(double s) { return whole_floor(s / 3600.0); }
-double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, 3600.0) / 60.0); }
+double KV_CDECL host_hour(double s) { return whole_floor(s / kSecondsPerHour); }
+double KV_CDECL host_minute(double s) { return whole_floor(floor_mod(s, kSecondsPerHour) / 60.0); }
 double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
 // The whole day of a day count cut toward zero, as the module counts the
 // weekday and the two-digit year: -0.5 is day 0, not day -1, so a field never
@@ -215,10 +220,12 @@ double KV_CDECL host_second(double s) { return floor_mod(s, 60.0); }
 // it gives, and its result is whole already when it reaches this service.)
 double KV_CDECL host_date_part(double v) { return whole_trunc(v); }
 
-int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
-  // The span's days while a host is active and its split is not set to
-  // fail (one test for the three).
-  const uint32_t n = four_year_offset(day_count);
+// The split's quick path, for day n of the four-year span: true when it
+// has stored the date, false when the day is outside the span (n at
+// kFourYearDayCount or more), no host is active, the split is set to fail
+// (g_quick_split_days is 0 then; one test for the three) or a result
+// pointer is null, which the full path answers.
+inline bool quick_split(double* year, double* month, double* day, uint32_t n) {
   // The three result pointers are all there when the lowest is not null.
   uintptr_t lowest = reinterpret_cast<uintptr_t>(year);
   const uintptr_t m = reinterpret_cast<uintptr_t>(month);
@@ -237,8 +244,14 @@ int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, doub
     *year = static_cast<double>(static_cast<int32_t>(year_of_span)) + kMarchDayValues.year[day_of_year];
     *month = kMarchDayValues.month[day_of_year];
     *day = kMarchDayValues.day[day_of_year];
-    return 0;
+    return true;
   }
+  return false;
+}
+
+int32_t KV_CDECL host_date_to_ymd(double* year, double* month, double* day, double day_count) {
+  const uint32_t n = four_year_offset(day_count);
+  if (quick_split(year, month, day, n)) return 0;
   Host::Impl& h = active_impl("host_date_to_ymd");
   const bool fails = h.split_fails.load(std::memory_order_relaxed);
   // Not-a-numbers and infinities fail the comparison too.
@@ -296,10 +309,13 @@ void* KV_CDECL pool_allocate(kv::HostPool* pool, int32_t bytes, int32_t flags) {
 #if defined(__i386__)
 // Put together in an SSE register: through memory, the compiler would store
 // the two words and load them as one again.
-inline double from_words(uint32_t low, uint32_t high) {
+inline __m128d words_register(uint32_t low, uint32_t high) {
   const __m128i words = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(low)),
                                            _mm_cvtsi32_si128(static_cast<int>(high)));
-  return _mm_cvtsd_f64(_mm_castsi128_pd(words));
+  return _mm_castsi128_pd(words);
+}
+inline double from_words(uint32_t low, uint32_t high) {
+  return _mm_cvtsd_f64(words_register(low, high));
 }
 
 template <double(KV_CDECL* Service)(double)>
@@ -307,9 +323,94 @@ double KV_CDECL word_entry(uint32_t low, uint32_t high) {
   return Service(from_words(low, high));
 }
 
+// The day of a second count and the hour (whole_floor of the quotient by
+// Divisor), returned by fild like host_date_part_words below. The quotient
+// and its floor are those of whole_floor: the same division, truncation and
+// step down, so a whole number other than zero that an int32_t holds is
+// whole_floor's result exactly; the other values (zero, whose sign
+// whole_floor takes from the quotient, quotients from 2^31 on or below
+// -2^31, not-a-numbers) answer INT32_MIN and go to the service. In SSE
+// arithmetic, in a function of its own that takes the words in registers,
+// since the entry's own arithmetic is x87's.
+template <int Divisor>
+__attribute__((noinline, regparm(2))) int32_t floor_quotient(uint32_t low, uint32_t high) {
+  const double quotient = from_words(low, high) / Divisor;
+  if (!(abs_of(quotient) < 2147483648.0)) return INT32_MIN;
+  int32_t whole = static_cast<int32_t>(quotient);
+  if (static_cast<double>(whole) > quotient) --whole;
+  return whole != 0 ? whole : INT32_MIN;
+}
+
+template <double(KV_CDECL* Service)(double), int Divisor>
+__attribute__((target("fpmath=387"))) double KV_CDECL floor_quotient_entry(uint32_t low,
+                                                                           uint32_t high) {
+  const int32_t whole = floor_quotient<Divisor>(low, high);
+  if (__builtin_expect(whole != INT32_MIN, 1)) return whole;
+  return word_entry<Service>(low, high);
+}
+
+// The day counts the date formats hand over, read from the two words with
+// integer operations: the SSE conversions there and back (and the move of
+// the words into an SSE register) are the longest wait of a 32-bit call,
+// since each result feeds the next step. For a magnitude from 1 to just
+// below 2^20 (exponent field 1023 to 1042), the 20 mantissa bits of the high
+// word with the leading one, shifted right by the bits of the fraction,
+// are the whole part cut toward zero (exactly: the low word holds only
+// fraction bits there); the fraction is not zero when a bit below the
+// point is set in either word. false for every other value (zero, below one,
+// 2^20 on, infinities, not-a-numbers), which the double path answers.
+struct WordsWhole {
+  uint32_t magnitude;  // the whole part's magnitude, 1 to 2^20 - 1
+  uint32_t sign;       // all ones for a negative value, else 0
+  uint32_t fraction;   // 1 when the value is not whole, else 0
+};
+inline bool whole_of_words(uint32_t low, uint32_t high, WordsWhole* w) {
+  const uint32_t places = ((high >> 20) & 0x7ffu) - 1023u;  // wraps below 1
+  if (places > 19) return false;
+  const uint32_t mantissa = (high & 0xfffffu) | 0x100000u;
+  w->magnitude = mantissa >> (20 - places);
+  w->fraction = ((mantissa << (12 + places)) | low) != 0 ? 1u : 0u;
+  w->sign = 0u - (high >> 31);
+  return true;
+}
+
+// The date part (host_date_part, trunc) of the day counts above: the
+// magnitude with the sign of the value; it is 1 or more there, so no
+// negative zero arises. Compiled for x87 arithmetic, so that the whole
+// number is loaded onto the x87 stack, where a cdecl service returns its
+// double, by fild itself (exact for every int32_t): with SSE arithmetic it
+// would be converted in an SSE register, stored and loaded again.
+__attribute__((target("fpmath=387"))) double KV_CDECL host_date_part_words(uint32_t low,
+                                                                           uint32_t high) {
+  WordsWhole w;
+  if (__builtin_expect(whole_of_words(low, high, &w), 1)) {
+    return static_cast<int32_t>((w.magnitude ^ w.sign) - w.sign);
+  }
+  return word_entry<&host_date_part>(low, high);
+}
+
+// The split of the same day counts: the floor is the magnitude, or for a
+// negative value its negation less one when there is a fraction, in
+// branch-free integer steps, and the quick path's day of the span is its
+// offset from the span's first day (a floor below kFourYearFirstDay wraps
+// to a large offset, as four_year_offset's does). Every other value, and
+// every day the quick path does not take, goes to host_date_to_ymd.
+// The rest of the split from the two words: a function of its own, so that
+// the quick path above it sets up no stack frame of its own (the words'
+// SSE register spills would realign the stack on every call).
+__attribute__((noinline)) int32_t date_to_ymd_of_words(double* year, double* month, double* day,
+                                                       uint32_t low, uint32_t high) {
+  return host_date_to_ymd(year, month, day, from_words(low, high));
+}
+
 int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day, uint32_t low,
                                         uint32_t high) {
-  return host_date_to_ymd(year, month, day, from_words(low, high));
+  WordsWhole w;
+  if (__builtin_expect(whole_of_words(low, high, &w), 1)) {
+    const uint32_t whole = ((w.magnitude ^ w.sign) - w.sign) - (w.sign & w.fraction);
+    if (quick_split(year, month, day, whole - static_cast<uint32_t>(kFourYearFirstDay))) return 0;
+  }
+  return date_to_ymd_of_words(year, month, day, low, high);
 }
 #endif
 
@@ -328,9 +429,9 @@ void install_services(Host::Impl& h) {
   install(h, kv::kHostFormatNumber, &host_format_number);
   install(h, kv::kHostFormatMissing, &host_format_missing);
 #if defined(__i386__)
-  install(h, kv::kHostDatetimeDate, &word_entry<&host_datetime_date>);
-  install(h, kv::kHostHour, &word_entry<&host_hour>);
-  install(h, kv::kHostDatePart, &word_entry<&host_date_part>);
+  install(h, kv::kHostDatetimeDate, &floor_quotient_entry<&host_datetime_date, kSecondsPerDay>);
+  install(h, kv::kHostHour, &floor_quotient_entry<&host_hour, kSecondsPerHour>);
+  install(h, kv::kHostDatePart, &host_date_part_words);
   install(h, kv::kHostMinute, &word_entry<&host_minute>);
   install(h, kv::kHostSecond, &word_entry<&host_second>);
   install(h, kv::kHostTimePart, &word_entry<&host_time_part>);

@@ -12,7 +12,9 @@
 #     by the slope between two input sizes (bench/batch_throughput.sh);
 # and once the instruction counts under callgrind, of the layout calls
 # (bench/count_instructions.sh) and of kestrvol batch's lines
-# (bench/batch_instructions.sh); all collected into BENCH_BUILD/results.json,
+# (bench/batch_instructions.sh), and by perf of the DLL's calls beside the
+# .so's (bench/count_dll_instructions.sh, printed and kept in
+# BENCH_BUILD/out/dll-instructions.txt); all collected into BENCH_BUILD/results.json,
 # from which the tables of docs/performance.md are made
 # (scripts/performance_tables.py). The last line judges the targets of
 # bench/targets.json. Installs what is missing when run as root. Run from
@@ -127,6 +129,13 @@ done
 
 echo
 bash bench/count_instructions.sh "$bench" 4096 "$out/instructions.txt"
+# The DLL's instructions a call beside the .so's (perf, since callgrind
+# cannot run the DLL under Wine).
+if [ "$have_windows" = 1 ] && command -v perf >/dev/null; then
+  echo
+  bash bench/count_dll_instructions.sh "$windows" "$bench" 200 "$out/dll-instructions.txt" ||
+    echo "bench: the DLL's instructions could not be counted"
+fi
 echo
 bash bench/batch_instructions.sh "$bench/batch" "$bench/bin/kestrvol" "$bench/bin/batch_requests" \
   "${BATCH_LINES:-1000000}" "$out/batch-instructions.txt"

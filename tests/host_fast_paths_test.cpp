@@ -133,6 +133,24 @@ std::vector<double> time_values() {
       v.push_back(above);
     }
   }
+  // Both sides of every power of two from 1 to 2^21, where the 32-bit
+  // build's day-count entries read the whole part from the high word's
+  // mantissa by a shift that changes with the exponent (1 to 2^20).
+  for (double edge = 1.0; edge <= 2097152.0; edge *= 2) {
+    v.push_back(edge);
+    v.push_back(std::nextafter(edge, 0.0));
+    v.push_back(std::nextafter(edge, 1e300));
+    v.push_back(edge + 0.5);
+  }
+  // Second counts whose day or hour is near 2^31, where the 32-bit build's
+  // entries for those two services leave their 32-bit floor.
+  for (double seconds : {86400.0, 3600.0}) {
+    for (double whole : {2147483648.0, 2147483647.0, 1.0}) {
+      v.push_back(whole * seconds);
+      v.push_back(std::nextafter(whole * seconds, 0.0));
+      v.push_back(std::nextafter(whole * seconds, 1e300));
+    }
+  }
   Sequence s;
   for (int i = 0; i < 20000; ++i) v.push_back(s.unit() * 86400.0);
   for (int i = 0; i < 5000; ++i) v.push_back(std::floor(s.unit() * 86400.0));
@@ -281,6 +299,17 @@ TEST(HostFastPaths, DateSplitAgreesWithTheWideCount) {
     }
     values.push_back(edge - 0.5);
     values.push_back(edge + 0.5);
+  }
+  // Both sides of every power of two from 1 to 2^21 (the 32-bit build's
+  // entry reads the whole part from the high word below 2^20), either sign.
+  for (double edge = 1.0; edge <= 2097152.0; edge *= 2) {
+    for (double e : {edge, -edge}) {
+      values.push_back(e);
+      values.push_back(std::nextafter(e, 0.0));
+      values.push_back(std::nextafter(e, e * 2));
+      values.push_back(e + 0.5);
+      values.push_back(e - 0.5);
+    }
   }
   Sequence s;
   for (int i = 0; i < 50000; ++i) values.push_back((s.unit() - 0.5) * 2.0 * limit);
