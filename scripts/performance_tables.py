@@ -14,15 +14,18 @@ ROW ending in "/full" for the whole date range), kestrvol-time natively and
 under Wine side by side, twice with the cores swapped
 (native-time.N.P.txt, windows-time.N.P.txt: "row ROW NS"),
 bench/batch_throughput.sh (batch.N.txt: "INPUT NATIVE WINDOWS"), and once
-bench/count_instructions.sh (instructions.txt: "ROW MODULE HOST") and
-bench/batch_instructions.sh (batch-instructions.txt: "INPUT INSTRUCTIONS").
+bench/count_instructions.sh (instructions.txt: "ROW MODULE HOST"),
+bench/count_dll_instructions.sh (dll-instructions.txt: "ROW DLL SO ...")
+and bench/batch_instructions.sh (batch-instructions.txt: "INPUT
+INSTRUCTIONS").
 It writes
 
   {"runs": N,
    "rows": [{"format", "width", "decimals", "seconds", "values",
              "kestrvol_ns", "strftime_ns", "fmt_ns", "icu_ns", "floor_ns",
              "phys_floor_ns", "dll_ns", "native_loop_ns", "dll_ratio",
-             "module_instructions", "host_instructions", "ratios", "spread"}, ...],
+             "module_instructions", "host_instructions", "dll_instructions",
+             "so_counted_instructions", "ratios", "spread"}, ...],
    "batch": [{"input", "native_ns_per_line", "windows_ns_per_line",
               "windows_native", "native_instructions_per_line", "spread"}, ...],
    "targets": [{"name", "what", "measure", "op", "limit", "met", "misses",
@@ -170,6 +173,14 @@ def collect(args):
             ratio = ((wins[0] / sos[0]) * (wins[1] / sos[1])) ** 0.5
             dll.setdefault(name, []).append((math.prod(wins) ** 0.5, so_ns, ratio))
 
+    # The DLL's and the .so's instructions a call as the processor counts
+    # them (bench/count_dll_instructions.sh: "ROW DLL SO ...").
+    counted = {}
+    path = os.path.join(out, "dll-instructions.txt")
+    if os.path.exists(path):
+        for fields in read_lines(path):
+            counted[fields[0]] = (number(fields[1]), number(fields[2]))
+
     instructions = {}
     path = os.path.join(out, "instructions.txt")
     if os.path.exists(path):
@@ -196,6 +207,9 @@ def collect(args):
         counts = instructions.get(name, (None, None))
         row["module_instructions"] = counts[0]
         row["host_instructions"] = counts[1]
+        dll_counts = counted.get(name, (None, None))
+        row["dll_instructions"] = dll_counts[0]
+        row["so_counted_instructions"] = dll_counts[1]
         ratios_per_run = [row_ratios(ns) for ns in runs_ns]
         row["ratios"] = {k: median([r[k] for r in ratios_per_run]) for k in ratios_per_run[0]}
         row["spread"] = {k: spread([r[k] for r in ratios_per_run]) for k in ratios_per_run[0]}
@@ -392,11 +406,15 @@ def dll_table(results):
         if ratio is not None and limit is not None:
             worst = (row_spread(r, "dll/so") or [ratio, ratio])[1]
             met = ("met" if worst <= limit else "median only") if ratio <= limit else "missed"
+        so_i, dll_i = r.get("so_counted_instructions"), r.get("dll_instructions")
         lines.append([r["format"], width_text(r), fmt_ns(r["native_loop_ns"]),
-                      fmt_ns(r["dll_ns"]), with_spread(r, "dll/so", 2), met])
+                      fmt_ns(r["dll_ns"]), with_spread(r, "dll/so", 2), met,
+                      fmt_ns(so_i), fmt_ns(dll_i),
+                      "–" if not so_i or dll_i is None else f"{dll_i / so_i:.2f}"])
     return table(["format", "width", ".so", "DLL", "DLL/.so (spread)",
-                  f"≤ {limit}" if limit is not None else "target"],
-                 ["---", "---", "---:", "---:", "---:", "---"], lines)
+                  f"≤ {limit}" if limit is not None else "target",
+                  ".so instructions", "DLL instructions", "DLL/.so instructions"],
+                 ["---", "---", "---:", "---:", "---:", "---", "---:", "---:", "---:"], lines)
 
 
 def instructions_table(results):
