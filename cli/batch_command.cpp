@@ -1,4 +1,6 @@
 // kestrvol batch: requests from standard input, one field per line out.
+#include <emmintrin.h>
+
 #include <cstring>
 #include <vector>
 
@@ -41,6 +43,28 @@ const char kHelp[] =
 static_assert(kBatchLineLimit == 4096, "the help above gives the line limit as 4096 bytes");
 
 constexpr size_t kChunk = 1 << 20;
+// What the read buffer holds past its kChunk bytes, for find_newline's
+// last block.
+constexpr size_t kBlock = 16;
+
+// The first "\n" in [p, end), or null: memchr, sixteen bytes a compare
+// (SSE2, which both builds have; the 32-bit one is built with -msse2). The
+// C runtime that runs the Windows build under Wine reads memchr's bytes
+// one at a time, five instructions a byte. The last block may reach up to
+// 15 bytes past end, into the buffer's kBlock bytes of slack; a "\n" there
+// is not taken.
+const char* find_newline(const char* p, const char* end) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; p < end; p += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    if (marks != 0) {
+      const char* found = p + __builtin_ctz(marks);
+      return found < end ? found : nullptr;
+    }
+  }
+  return nullptr;
+}
 
 class Output {
  public:
@@ -55,13 +79,11 @@ class Output {
     }
     p[8] = ' ';
     p[9] = '[';
-    // A narrow field as one 16-byte copy: the field and the buffer both
-    // have room for it, and the bytes after the field are written over.
-    if (width <= 16) {
-      std::memcpy(p + 10, bytes, 16);
-    } else {
-      std::memcpy(p + 10, bytes, static_cast<size_t>(width));
-    }
+    // The field in 16-byte copies, the last one whole: the field and the
+    // buffer both have 16 bytes of room past the widest field, and the
+    // bytes after the field are written over. (Inline copies: the C runtime
+    // under Wine makes memcpy a call that costs more than a narrow field.)
+    for (int32_t done = 0; done < width; done += 16) std::memcpy(p + 10 + done, bytes + done, 16);
     p[10 + width] = ']';
     p[11 + width] = '\n';
     used_ += 12 + static_cast<size_t>(width);
@@ -129,22 +151,27 @@ int run_batch(int argc, char** argv) {
   Session session(host_options);
   load_language_data(session, host_options);
 
+  // Output writes its own chunks of a megabyte: the stream passes each to
+  // the system in one write. (Buffered, the Windows C runtime writes a
+  // chunk's whole 4096-byte blocks at once and then the rest a byte a
+  // time.) Nothing has been written to standard output yet.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Runner runner{session, Output(), 0, false, {}, {}, {}, 0};
   // The buffer always has room for a line at the limit: an unfinished line
   // that grows past it is dropped as it comes, and reported at its end.
   static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");
-  std::vector<char> buffer(kChunk);
+  std::vector<char> buffer(kChunk + kBlock);
   size_t kept = 0;        // bytes of an unfinished line at the buffer's start
   bool overlong = false;  // the unfinished line passed the limit
   for (;;) {
-    const size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, stdin);
+    const size_t got = std::fread(buffer.data() + kept, 1, kChunk - kept, stdin);
     if (got == 0) break;
     const size_t end = kept + got;
     size_t start = 0;
     for (;;) {
-      const void* nl = std::memchr(buffer.data() + start, '\n', end - start);
+      const char* nl = find_newline(buffer.data() + start, buffer.data() + end);
       if (!nl) break;
-      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer.data());
+      const size_t stop = static_cast<size_t>(nl - buffer.data());
       if (overlong) {
         runner.too_long();
         overlong = false;
