@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common/output.h"
 #include "cli/common/session.h"
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -164,8 +165,10 @@ int run_batch(int argc, char** argv) {
   size_t kept = 0;        // bytes of an unfinished line at the buffer's start
   bool overlong = false;  // the unfinished line passed the limit
   for (;;) {
-    const size_t got = std::fread(buffer.data() + kept, 1, kChunk - kept, stdin);
-    if (got == 0) break;
+    const long read = kvhost::read_standard_input(buffer.data() + kept, kChunk - kept);
+    if (read < 0) throw FileError("cannot read standard input");
+    if (read == 0) break;
+    const size_t got = static_cast<size_t>(read);
     const size_t end = kept + got;
     size_t start = 0;
     for (;;) {
@@ -188,7 +191,6 @@ int run_batch(int argc, char** argv) {
       std::memmove(buffer.data(), buffer.data() + start, kept);
     }
   }
-  if (std::ferror(stdin)) throw FileError("cannot read standard input");
   if (overlong) {
     runner.too_long();  // a last line without "\n", over the limit
   } else if (kept > 0) {
