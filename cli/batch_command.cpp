@@ -67,10 +67,21 @@ const char* find_newline(const char* p, const char* end) {
   return nullptr;
 }
 
+// The answer lines, put together in a buffer of a megabyte and more, which
+// is written out whole each time it passes a megabyte: the routine writes
+// each field in its place in the buffer, and the line is completed around
+// it. (A copy of the field, read back just after the routine's narrow
+// stores, would wait for them to reach the cache.)
 class Output {
  public:
-  Output() : buffer_(kChunk + kBatchMaxWidth + 64) {}
-  void field(uint32_t status, const uint8_t* bytes, int32_t width) {
+  Output() : buffer_(kChunk + kLinePrefix + kBatchMaxWidth + kLineSuffix) {}
+  // Where the next line's field goes, after its status and " [".
+  uint8_t* next_field() {
+    return reinterpret_cast<uint8_t*>(buffer_.data() + used_ + kLinePrefix);
+  }
+  // Completes the line whose field of `width` bytes the routine wrote at
+  // next_field().
+  void line(uint32_t status, int32_t width) {
     static const char kHex[] = "0123456789abcdef";
     char* p = buffer_.data() + used_;
     if (status == 0) {
@@ -80,14 +91,9 @@ class Output {
     }
     p[8] = ' ';
     p[9] = '[';
-    // The field in 16-byte copies, the last one whole: the field and the
-    // buffer both have 16 bytes of room past the widest field, and the
-    // bytes after the field are written over. (Inline copies: the C runtime
-    // under Wine makes memcpy a call that costs more than a narrow field.)
-    for (int32_t done = 0; done < width; done += 16) std::memcpy(p + 10 + done, bytes + done, 16);
-    p[10 + width] = ']';
-    p[11 + width] = '\n';
-    used_ += 12 + static_cast<size_t>(width);
+    p[kLinePrefix + width] = ']';
+    p[kLinePrefix + width + 1] = '\n';
+    used_ += kLinePrefix + static_cast<size_t>(width) + kLineSuffix;
     if (used_ >= kChunk) flush();
   }
   void flush() {
@@ -96,8 +102,10 @@ class Output {
   }
 
  private:
+  static constexpr size_t kLinePrefix = 10;  // the status, " ["
+  static constexpr size_t kLineSuffix = 2;   // "]\n"
   std::vector<char> buffer_;
-  size_t used_ = 0;
+  size_t used_ = 0;  // below kChunk when a line starts
 };
 
 struct Runner {
@@ -105,7 +113,6 @@ struct Runner {
   Output out;
   int64_t line_number = 0;
   bool any_bad = false;
-  uint8_t field[kBatchMaxWidth + 16];  // 16 more for Output::field's copy
   std::string reason;
   kv::FormatRequest call{};
   double value = 0;
@@ -118,15 +125,18 @@ struct Runner {
       return;
     }
     // The request as format_call builds it, kept between lines: the
-    // routine writes nothing of it but result_length.
+    // routine writes nothing of it but result_length. Its output is the
+    // field's place in the answer line: a routine writes every byte of its
+    // field whatever the status (it blanks the field first), and nothing
+    // outside it.
     value = request.value;
     call.width = request.width;
     call.decimals = request.decimals;
     call.value = &value;
-    call.output = field;
+    call.output = out.next_field();
     call.output_size = request.width;
     const uint32_t status = session.routine(request.format)(&call);
-    out.field(status, field, request.width);
+    out.line(status, request.width);
   }
 
   // A line whose bytes were dropped as they came, being over the limit.
@@ -157,7 +167,7 @@ int run_batch(int argc, char** argv) {
   // chunk's whole 4096-byte blocks at once and then the rest a byte a
   // time.) Nothing has been written to standard output yet.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  Runner runner{session, Output(), 0, false, {}, {}, {}, 0};
+  Runner runner{session, Output(), 0, false, {}, {}, 0};
   // The buffer always has room for a line at the limit: an unfinished line
   // that grows past it is dropped as it comes, and reported at its end.
   static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");
