@@ -226,21 +226,26 @@ bool short_decimal(const char* p, const char* last, bool negative, double* out) 
   return true;
 }
 
+// The std::from_chars reading of a decimal number that starts with a digit
+// or a point after an optional "-": true when it reads every byte to last
+// and the value is a finite double.
+bool from_chars_whole(const char* first, const char* last, double* out) {
+  const char* digits = first != last && *first == '-' ? first + 1 : first;
+  if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  *out = value;
+  return true;
+}
+
 bool parse_double(const Field& f, double* out) {
   const char* first = f.start;
   const char* last = f.start + f.length;
   const bool negative = first != last && *first == '-';
   const char* digits = negative ? first + 1 : first;
   if (short_decimal(digits, last, negative, out)) return true;
-  if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
-    double value = 0;
-    const std::from_chars_result r =
-        std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == last) {
-      *out = value;
-      return true;
-    }
-  }
+  if (from_chars_whole(first, last, out)) return true;
   return strtod_field(f, out);
 }
 
@@ -354,10 +359,11 @@ NameIndex make_name_index() {
 
 // The usual line in one pass, without the field table: FORMAT, a width of
 // one to four digits, decimals of one to nine digits with an optional "-",
-// and a value that short_decimal reads, separated and surrounded by blanks
-// and tabs. It accepts only lines that parse_batch_fields accepts, with the
-// same request; any other line (an error, or a rarer spelling such as "+2",
-// "0011" or "1e5") it leaves to parse_batch_fields, answering false.
+// and a value that short_decimal or from_chars_whole reads, separated and
+// surrounded by blanks and tabs. It accepts only lines that
+// parse_batch_fields accepts, with the same request; any other line (an
+// error, or a rarer spelling such as "+2", "00011" or "nan") it leaves to
+// parse_batch_fields, answering false.
 bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   static const NameIndex kNames = make_name_index();
   const char* p = line;
@@ -406,13 +412,17 @@ bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   if (places == 0 || p == end || !is_space(*p)) return false;
   do ++p;
   while (is_space(*p));
-  // The value is the rest of the line: short_decimal refuses a blank in it.
+  // The value is the rest of the line: short_decimal and from_chars_whole
+  // refuse a blank in it. They are parse_double's readings before strtod,
+  // in its order.
+  const char* const value_start = p;
   const bool value_negative = *p == '-';
   if (value_negative) ++p;
   double value = 0;
   if (end - p <= 8 && eight_digits(end, static_cast<int>(end - p), &value)) {
     if (value_negative) value = -value;
-  } else if (!short_decimal(p, end, value_negative, &value)) {
+  } else if (!short_decimal(p, end, value_negative, &value) &&
+             !from_chars_whole(value_start, end, &value)) {
     return false;
   }
   *out = BatchRequest{kNames.formats[slot], width, negative ? -decimals : decimals, value};
