@@ -157,6 +157,15 @@ bool strtod_field(const Field& f, double* out) {
   return end != text && static_cast<size_t>(end - text) == f.length;
 }
 
+// v with the sign a "-" gave it, by a product, not a branch: the signs of
+// a batch's values come in no order, and a branch that guesses them wrong
+// costs more than reading the digits. A product by -1 is exact and is the
+// negation (0 gives -0, as -v does).
+inline double signed_value(double v, bool negative) {
+  static const double kSigns[2] = {1.0, -1.0};
+  return v * kSigns[negative ? 1 : 0];
+}
+
 // Adds the digits from q on to *v, up to stop or the first byte that is
 // no digit: where it stopped.
 inline const char* add_digits(const char* q, const char* stop, uint32_t* v) {
@@ -222,7 +231,7 @@ bool short_decimal(const char* p, const char* last, bool negative, double* out) 
   double value = static_cast<double>(static_cast<int32_t>(high)) * kTens[low_count] +
                  static_cast<double>(static_cast<int32_t>(low));
   if (after_point > 0) value /= kTens[after_point];
-  *out = negative ? -value : value;
+  *out = signed_value(value, negative);
   return true;
 }
 
@@ -417,10 +426,10 @@ bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   // in its order.
   const char* const value_start = p;
   const bool value_negative = *p == '-';
-  if (value_negative) ++p;
+  p += value_negative ? 1 : 0;
   double value = 0;
   if (end - p <= 8 && eight_digits(end, static_cast<int>(end - p), &value)) {
-    if (value_negative) value = -value;
+    value = signed_value(value, value_negative);
   } else if (!short_decimal(p, end, value_negative, &value) &&
              !from_chars_whole(value_start, end, &value)) {
     return false;
