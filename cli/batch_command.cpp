@@ -70,8 +70,9 @@ const char* find_newline(const char* p, const char* end) {
 // The answer lines, put together in a buffer of a megabyte and more, which
 // is written out whole each time it passes a megabyte: the routine writes
 // each field in its place in the buffer, and the line is completed around
-// it. (A copy of the field, read back just after the routine's narrow
-// stores, would wait for them to reach the cache.)
+// it. (A copy of the field would load bytes just after the routine stored
+// them one or a few at a time, and a wide load of several such stores
+// waits until they are written through.)
 class Output {
  public:
   Output() : buffer_(kChunk + kLinePrefix + kBatchMaxWidth + kLineSuffix) {}
