@@ -1,4 +1,6 @@
 // kestrvol batch: requests from standard input, one field per line out.
+#include <emmintrin.h>
+
 #include <cstring>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common/output.h"
 #include "cli/common/session.h"
+#include "host/platform.h"
 
 namespace kvcli {
 
@@ -41,11 +44,45 @@ const char kHelp[] =
 static_assert(kBatchLineLimit == 4096, "the help above gives the line limit as 4096 bytes");
 
 constexpr size_t kChunk = 1 << 20;
+// What the read buffer holds past its kChunk bytes, for find_newline's
+// last block.
+constexpr size_t kBlock = 16;
 
+// The first "\n" in [p, end), or null: memchr, sixteen bytes a compare
+// (SSE2, which both builds have; the 32-bit one is built with -msse2). The
+// C runtime that runs the Windows build under Wine reads memchr's bytes
+// one at a time, five instructions a byte. The last block may reach up to
+// 15 bytes past end, into the buffer's kBlock bytes of slack; a "\n" there
+// is not taken.
+const char* find_newline(const char* p, const char* end) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; p < end; p += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    if (marks != 0) {
+      const char* found = p + __builtin_ctz(marks);
+      return found < end ? found : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The answer lines, put together in a buffer of a megabyte and more, which
+// is written out whole each time it passes a megabyte: the routine writes
+// each field in its place in the buffer, and the line is completed around
+// it. (A copy of the field would load bytes just after the routine stored
+// them one or a few at a time, and a wide load of several such stores
+// waits until they are written through.)
 class Output {
  public:
-  Output() : buffer_(kChunk + kBatchMaxWidth + 64) {}
-  void field(uint32_t status, const uint8_t* bytes, int32_t width) {
+  Output() : buffer_(kChunk + kLinePrefix + kBatchMaxWidth + kLineSuffix) {}
+  // Where the next line's field goes, after its status and " [".
+  uint8_t* next_field() {
+    return reinterpret_cast<uint8_t*>(buffer_.data() + used_ + kLinePrefix);
+  }
+  // Completes the line whose field of `width` bytes the routine wrote at
+  // next_field().
+  void line(uint32_t status, int32_t width) {
     static const char kHex[] = "0123456789abcdef";
     char* p = buffer_.data() + used_;
     if (status == 0) {
@@ -55,16 +92,9 @@ class Output {
     }
     p[8] = ' ';
     p[9] = '[';
-    // A narrow field as one 16-byte copy: the field and the buffer both
-    // have room for it, and the bytes after the field are written over.
-    if (width <= 16) {
-      std::memcpy(p + 10, bytes, 16);
-    } else {
-      std::memcpy(p + 10, bytes, static_cast<size_t>(width));
-    }
-    p[10 + width] = ']';
-    p[11 + width] = '\n';
-    used_ += 12 + static_cast<size_t>(width);
+    p[kLinePrefix + width] = ']';
+    p[kLinePrefix + width + 1] = '\n';
+    used_ += kLinePrefix + static_cast<size_t>(width) + kLineSuffix;
     if (used_ >= kChunk) flush();
   }
   void flush() {
@@ -73,8 +103,10 @@ class Output {
   }
 
  private:
+  static constexpr size_t kLinePrefix = 10;  // the status, " ["
+  static constexpr size_t kLineSuffix = 2;   // "]\n"
   std::vector<char> buffer_;
-  size_t used_ = 0;
+  size_t used_ = 0;  // below kChunk when a line starts
 };
 
 struct Runner {
@@ -82,7 +114,6 @@ struct Runner {
   Output out;
   int64_t line_number = 0;
   bool any_bad = false;
-  uint8_t field[kBatchMaxWidth + 16];  // 16 more for Output::field's copy
   std::string reason;
   kv::FormatRequest call{};
   double value = 0;
@@ -95,15 +126,18 @@ struct Runner {
       return;
     }
     // The request as format_call builds it, kept between lines: the
-    // routine writes nothing of it but result_length.
+    // routine writes nothing of it but result_length. Its output is the
+    // field's place in the answer line: a routine writes every byte of its
+    // field whatever the status (it blanks the field first), and nothing
+    // outside it.
     value = request.value;
     call.width = request.width;
     call.decimals = request.decimals;
     call.value = &value;
-    call.output = field;
+    call.output = out.next_field();
     call.output_size = request.width;
     const uint32_t status = session.routine(request.format)(&call);
-    out.field(status, field, request.width);
+    out.line(status, request.width);
   }
 
   // A line whose bytes were dropped as they came, being over the limit.
@@ -129,22 +163,29 @@ int run_batch(int argc, char** argv) {
   Session session(host_options);
   load_language_data(session, host_options);
 
-  Runner runner{session, Output(), 0, false, {}, {}, {}, 0};
+  // Output writes its own chunks of a megabyte: the stream passes each to
+  // the system in one write. (Buffered, the Windows C runtime writes a
+  // chunk's whole 4096-byte blocks at once and then the rest a byte a
+  // time.) Nothing has been written to standard output yet.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  Runner runner{session, Output(), 0, false, {}, {}, 0};
   // The buffer always has room for a line at the limit: an unfinished line
   // that grows past it is dropped as it comes, and reported at its end.
   static_assert(kChunk > kBatchLineLimit, "the read buffer holds a whole line");
-  std::vector<char> buffer(kChunk);
+  std::vector<char> buffer(kChunk + kBlock);
   size_t kept = 0;        // bytes of an unfinished line at the buffer's start
   bool overlong = false;  // the unfinished line passed the limit
   for (;;) {
-    const size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, stdin);
-    if (got == 0) break;
+    const long read = kvhost::read_standard_input(buffer.data() + kept, kChunk - kept);
+    if (read < 0) throw FileError("cannot read standard input");
+    if (read == 0) break;
+    const size_t got = static_cast<size_t>(read);
     const size_t end = kept + got;
     size_t start = 0;
     for (;;) {
-      const void* nl = std::memchr(buffer.data() + start, '\n', end - start);
+      const char* nl = find_newline(buffer.data() + start, buffer.data() + end);
       if (!nl) break;
-      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer.data());
+      const size_t stop = static_cast<size_t>(nl - buffer.data());
       if (overlong) {
         runner.too_long();
         overlong = false;
@@ -161,7 +202,6 @@ int run_batch(int argc, char** argv) {
       std::memmove(buffer.data(), buffer.data() + start, kept);
     }
   }
-  if (std::ferror(stdin)) throw FileError("cannot read standard input");
   if (overlong) {
     runner.too_long();  // a last line without "\n", over the limit
   } else if (kept > 0) {

@@ -174,6 +174,13 @@ void set_binary_streams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+long read_standard_input(char* buffer, size_t size) {
+  // _read reads binary standard input with one ReadFile; a pipe whose
+  // writer has gone is its end (0).
+  const unsigned count = size > 0x7fffffffu ? 0x7fffffffu : static_cast<unsigned>(size);
+  return _read(_fileno(stdin), buffer, count);
+}
+
 // A write to a closed pipe never ends a Windows program.
 void keep_write_errors() {}
 
@@ -326,6 +333,13 @@ unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 
 // The standard streams of Linux have no text mode.
 void set_binary_streams() {}
+
+long read_standard_input(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer, size);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
+}
 
 void keep_write_errors() {
   std::signal(SIGPIPE, SIG_IGN);

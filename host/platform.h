@@ -2,7 +2,7 @@
 // in this pair of files and nowhere else. Loading a library and finding
 // its export (dlopen on Linux, LoadLibrary on Windows), where this build's
 // files lie, replacing a file in one step, the standard streams in binary
-// mode and a pipe whose reader has gone.
+// mode, reading standard input and a pipe whose reader has gone.
 #ifndef KESTRVOL_HOST_PLATFORM_H
 #define KESTRVOL_HOST_PLATFORM_H
 
@@ -37,6 +37,12 @@ bool replace_file(const std::string& from, const std::string& to);
 
 // stdin, stdout and stderr in binary mode (Windows writes "\n" as it is).
 void set_binary_streams();
+// Reads up to `size` bytes of standard input with one read of the system,
+// which gives what a pipe holds without waiting for more (a reader that
+// asks the C runtime for a whole buffer waits for the writer at every
+// pipe's worth of bytes): how many bytes, 0 at the input's end, -1 when the
+// read failed. Standard input is read by nothing else then.
+long read_standard_input(char* buffer, size_t size);
 // Called once at the start: a write to a closed pipe, or past the size
 // limit of a process (ulimit -f), then fails with an error instead of
 // ending the process (the Linux build ignores SIGPIPE and SIGXFSZ).

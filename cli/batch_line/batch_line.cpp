@@ -157,6 +157,28 @@ bool strtod_field(const Field& f, double* out) {
   return end != text && static_cast<size_t>(end - text) == f.length;
 }
 
+// v with the sign a "-" gave it, by a product, not a branch: the signs of
+// a batch's values come in no order, and a branch that guesses them wrong
+// costs more than reading the digits. A product by -1 is exact and is the
+// negation (0 gives -0, as -v does).
+inline double signed_value(double v, bool negative) {
+  static const double kSigns[2] = {1.0, -1.0};
+  return v * kSigns[negative ? 1 : 0];
+}
+
+// Adds the digits from q on to *v, up to stop or the first byte that is
+// no digit: where it stopped.
+inline const char* add_digits(const char* q, const char* stop, uint32_t* v) {
+  uint32_t n = *v;
+  unsigned c;
+  while (q != stop && (c = static_cast<unsigned>(*q) - '0') <= 9) {
+    n = n * 10 + c;
+    ++q;
+  }
+  *v = n;
+  return q;
+}
+
 // The number of a VALUE field, the double strtod reads from it. A decimal
 // number (an optional "-", digits with an optional point, an optional
 // exponent) whose value is a finite double goes through std::from_chars,
@@ -177,48 +199,52 @@ bool short_decimal(const char* p, const char* last, bool negative, double* out) 
   static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (last - p > 16) return false;
-  // Up to nine whole digits in one word: the usual day or second count.
-  const char* const start = p;
-  const char* const nine = last - p > 9 ? p + 9 : last;
-  uint32_t first = 0;  // the first nine digits
-  unsigned d;
-  while (p != nine && (d = static_cast<unsigned>(*p) - '0') <= 9) {
-    first = first * 10 + d;
-    ++p;
+  // The first nine digits go to `high`, up to six more to `low`, and the
+  // point may come anywhere among them; each run of digits is read by
+  // add_digits to a limit known before it starts, so that the 32-bit build
+  // keeps the loop in registers.
+  const char* point = nullptr;
+  uint32_t high = 0;
+  const char* q = add_digits(p, last - p > 9 ? p + 9 : last, &high);
+  if (q != last && *q == '.') {
+    point = q++;
+    const ptrdiff_t room = 9 - (point - p);  // high's digits still to come
+    q = add_digits(q, last - q > room ? q + room : last, &high);
   }
-  int first_count = static_cast<int>(p - start);
-  uint32_t second = 0;  // the digits after the first nine, up to six
-  int second_count = 0;
-  int after_point = 0;  // digits after the point
-  if (p != last) {
-    // A point, or more digits: the rest one byte at a time.
-    bool point = false;
-    for (; p != last; ++p) {
-      d = static_cast<unsigned>(*p) - '0';
-      if (d > 9) {
-        if (*p != '.' || point) return false;
-        point = true;
-        continue;
-      }
-      after_point += point ? 1 : 0;
-      if (first_count < 9) {
-        first = first * 10 + d;
-        ++first_count;
-      } else if (second_count < 6) {
-        second = second * 10 + d;
-        ++second_count;
-      } else {
-        return false;
-      }
-    }
+  const int high_count = static_cast<int>(q - p) - (point != nullptr ? 1 : 0);
+  uint32_t low = 0;
+  const char* const low_start = q;
+  q = add_digits(q, last - q > 6 ? q + 6 : last, &low);
+  bool point_in_low = false;
+  if (q != last && *q == '.' && point == nullptr) {
+    point = q++;
+    point_in_low = true;
+    const ptrdiff_t room = 6 - (point - low_start);  // low's digits still to come
+    q = add_digits(q, last - q > room ? q + room : last, &low);
   }
-  if (first_count == 0) return false;
-  // first * 10^second_count and second convert exactly and their sum, below
+  // Another byte, a second point, or more than 15 digits.
+  if (q != last || high_count == 0) return false;
+  const int low_count = static_cast<int>(q - low_start) - (point_in_low ? 1 : 0);
+  const int after_point = point != nullptr ? static_cast<int>(last - point - 1) : 0;
+  // high * 10^low_count and low convert exactly and their sum, below
   // 10^15, is exact too; the 32-bit build converts each in one instruction.
-  double value = static_cast<double>(static_cast<int32_t>(first)) * kTens[second_count] +
-                 static_cast<double>(static_cast<int32_t>(second));
+  double value = static_cast<double>(static_cast<int32_t>(high)) * kTens[low_count] +
+                 static_cast<double>(static_cast<int32_t>(low));
   if (after_point > 0) value /= kTens[after_point];
-  *out = negative ? -value : value;
+  *out = signed_value(value, negative);
+  return true;
+}
+
+// The std::from_chars reading of a decimal number that starts with a digit
+// or a point after an optional "-": true when it reads every byte to last
+// and the value is a finite double.
+bool from_chars_whole(const char* first, const char* last, double* out) {
+  const char* digits = first != last && *first == '-' ? first + 1 : first;
+  if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  *out = value;
   return true;
 }
 
@@ -228,15 +254,7 @@ bool parse_double(const Field& f, double* out) {
   const bool negative = first != last && *first == '-';
   const char* digits = negative ? first + 1 : first;
   if (short_decimal(digits, last, negative, out)) return true;
-  if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
-    double value = 0;
-    const std::from_chars_result r =
-        std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == last) {
-      *out = value;
-      return true;
-    }
-  }
+  if (from_chars_whole(first, last, out)) return true;
   return strtod_field(f, out);
 }
 
@@ -250,28 +268,61 @@ std::string batch_line_too_long() {
 namespace {
 
 // Up to eight digits and nothing else, the count bytes before end (the
-// line holds eight bytes before end): the whole number, read as one word.
-// The bytes before the digits are taken as leading zeros, then each pair,
-// quad and octet of digits is put together by one product (Lemire's
-// method). The number is below 10^8, so the double is exact, as strtod's.
+// line holds eight bytes before end), read as words: the whole number. The
+// bytes before the digits are taken as leading zeros, then each pair, quad
+// and octet of digits is put together by one product (Lemire's method).
+// The number is below 10^8, so the double is exact, as strtod's. A 64-bit
+// build reads the eight bytes as one word; a 32-bit one as two, so that it
+// needs no 64-bit products (each costs it three).
+constexpr uint32_t kZeros = 0x30303030u;
+constexpr uint32_t kHighNibbles = 0xf0f0f0f0u;
+
+// Bytes other than "0" to "9" in a word: high nibble not 3, or not 3 after
+// adding 6 (a byte whose high nibble is 3 has no carry out of it).
+inline uint64_t not_digits(uint64_t w) {
+  constexpr uint64_t kZeros2 = uint64_t{kZeros} * 0x100000001ull;
+  constexpr uint64_t kHighNibbles2 = uint64_t{kHighNibbles} * 0x100000001ull;
+  return ((w & kHighNibbles2) ^ kZeros2) | (((w + 0x0606060606060606ull) & kHighNibbles2) ^ kZeros2);
+}
+inline uint32_t not_digits(uint32_t w) {
+  return ((w & kHighNibbles) ^ kZeros) | (((w + 0x06060606u) & kHighNibbles) ^ kZeros);
+}
+
+// The number of four digits in a word, the first in the lowest byte.
+inline uint32_t four_digits(uint32_t w) {
+  uint32_t v = w - kZeros;  // the digits' values
+  v = v * 10 + (v >> 8);    // bytes 0 and 2 now hold the pairs, below 100
+  return (v & 0xff) * 100 + ((v >> 16) & 0xff);
+}
+
 inline bool eight_digits(const char* end, int count, double* out) {
   if (count == 0) return false;
-  constexpr uint64_t kZeros = 0x3030303030303030ull;
-  constexpr uint64_t kHighNibbles = 0xf0f0f0f0f0f0f0f0ull;
-  uint64_t w;
-  std::memcpy(&w, end - 8, sizeof w);
-  const uint64_t mine = ~uint64_t{0} << (8 * (8 - count));  // the digits' bytes
-  w = (w & mine) | (kZeros & ~mine);
-  // Every byte 0x30 to 0x39: high nibble 3, and still 3 after adding 6.
-  if ((w & kHighNibbles) != kZeros || ((w + 0x0606060606060606ull) & kHighNibbles) != kZeros) {
-    return false;
+  uint32_t v;
+  if (sizeof(void*) >= sizeof(uint64_t)) {
+    uint64_t w;
+    std::memcpy(&w, end - 8, sizeof w);
+    const uint64_t mine = ~uint64_t{0} << (8 * (8 - count));  // the digits' bytes
+    w = (w & mine) | (uint64_t{kZeros} * 0x100000001ull & ~mine);
+    if (not_digits(w) != 0) return false;
+    w -= uint64_t{kZeros} * 0x100000001ull;  // the first digit in the lowest byte
+    w = (w * 10) + (w >> 8);
+    w = (((w & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
+        32;
+    v = static_cast<uint32_t>(w);
+  } else {
+    uint32_t first, last;  // the eight bytes' first four and last four
+    std::memcpy(&first, end - 8, sizeof first);
+    std::memcpy(&last, end - 4, sizeof last);
+    // The digits' bytes of each (count is 1 to 8: no shift reaches 32).
+    const uint32_t first_mine = count > 4 ? ~uint32_t{0} << (8 * (8 - count)) : 0;
+    const uint32_t last_mine = count >= 4 ? ~uint32_t{0} : ~uint32_t{0} << (8 * (4 - count));
+    first = (first & first_mine) | (kZeros & ~first_mine);
+    last = (last & last_mine) | (kZeros & ~last_mine);
+    if ((not_digits(first) | not_digits(last)) != 0) return false;
+    v = four_digits(first) * 10000 + four_digits(last);
   }
-  uint64_t v = w - kZeros;  // the first digit in the lowest byte
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000ff000000ffull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32)))) >>
-      32;
-  *out = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  *out = static_cast<double>(static_cast<int32_t>(v));
   return true;
 }
 
@@ -279,20 +330,24 @@ inline bool eight_digits(const char* end, int count, double* out) {
 // makes it): 32 slots, each holding the word, the length and the format of
 // at most one name, with a multiplier chosen once that gives every name a
 // slot of its own. A field is looked up with one product and one compare.
+// The product is of the word's two halves folded into 32 bits, one
+// instruction on both builds; a field whose fold meets a name's slot is
+// still compared in full.
 struct NameIndex {
-  uint64_t multiplier = 0;
+  uint32_t multiplier = 0;
   uint64_t words[32] = {};
   size_t lengths[32] = {};
   int formats[32] = {};
 };
 
-inline unsigned slot_of(uint64_t word, uint64_t multiplier) {
-  return static_cast<unsigned>((word * multiplier) >> 59);
+inline unsigned slot_of(uint64_t word, uint32_t multiplier) {
+  const uint32_t folded = static_cast<uint32_t>(word) ^ static_cast<uint32_t>(word >> 32);
+  return (folded * multiplier) >> 27;
 }
 
 NameIndex make_name_index() {
   NameIndex t;
-  for (uint64_t k = 0x9e3779b97f4a7c15ull;; k += 2) {
+  for (uint32_t k = 0x9e3779b9u;; k += 2) {
     t = NameIndex{};
     t.multiplier = k;
     bool distinct = true;
@@ -313,10 +368,11 @@ NameIndex make_name_index() {
 
 // The usual line in one pass, without the field table: FORMAT, a width of
 // one to four digits, decimals of one to nine digits with an optional "-",
-// and a value that short_decimal reads, separated and surrounded by blanks
-// and tabs. It accepts only lines that parse_batch_fields accepts, with the
-// same request; any other line (an error, or a rarer spelling such as "+2",
-// "0011" or "1e5") it leaves to parse_batch_fields, answering false.
+// and a value that short_decimal or from_chars_whole reads, separated and
+// surrounded by blanks and tabs. It accepts only lines that
+// parse_batch_fields accepts, with the same request; any other line (an
+// error, or a rarer spelling such as "+2", "00011" or "nan") it leaves to
+// parse_batch_fields, answering false.
 bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   static const NameIndex kNames = make_name_index();
   const char* p = line;
@@ -365,13 +421,17 @@ bool parse_usual_line(const char* line, size_t length, BatchRequest* out) {
   if (places == 0 || p == end || !is_space(*p)) return false;
   do ++p;
   while (is_space(*p));
-  // The value is the rest of the line: short_decimal refuses a blank in it.
+  // The value is the rest of the line: short_decimal and from_chars_whole
+  // refuse a blank in it. They are parse_double's readings before strtod,
+  // in its order.
+  const char* const value_start = p;
   const bool value_negative = *p == '-';
-  if (value_negative) ++p;
+  p += value_negative ? 1 : 0;
   double value = 0;
   if (end - p <= 8 && eight_digits(end, static_cast<int>(end - p), &value)) {
-    if (value_negative) value = -value;
-  } else if (!short_decimal(p, end, value_negative, &value)) {
+    value = signed_value(value, value_negative);
+  } else if (!short_decimal(p, end, value_negative, &value) &&
+             !from_chars_whole(value_start, end, &value)) {
     return false;
   }
   *out = BatchRequest{kNames.formats[slot], width, negative ? -decimals : decimals, value};
