@@ -149,7 +149,10 @@ class Host {
   const std::vector<FatalCall>& fatal_calls() const;
   void clear_fatal_calls();
 
-  // host_format_number and host_format_missing calls.
+  // host_format_number and host_format_missing calls: how many and the last
+  // request. The missing-value count counts every call of every thread;
+  // the number writer's is exact for calls from one thread at a time (it
+  // takes no lock: calls of several threads at once may count once).
   RequestLog format_number_log() const;
   RequestLog format_missing_log() const;
   void clear_request_logs();

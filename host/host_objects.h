@@ -107,24 +107,24 @@ class CallCount {
 // What host_format_number and host_format_missing record of each request:
 // the count and the last request's fields, each a relaxed store, so that
 // the services take no lock (a reader running at the same time as a call
-// may see fields of two requests). The count counts the calls of every
-// thread. The value is kept as its bits, in two
-// words on the 32-bit build (see CallCount).
+// may see fields of two requests). host_format_missing's count counts the
+// calls of every thread; host_format_number's, on the date and time's path
+// for every value, takes no locked addition either and is exact for calls
+// from one thread at a time. The value is kept as its bits, in two words on
+// the 32-bit build (see CallCount).
 class RequestRecord {
  public:
+  // Counts every call of every thread (one atomic addition).
   void record(const kv::FormatRequest* request) {
     count_.add_exact();
-    width_.store(request->width, std::memory_order_relaxed);
-    decimals_.store(request->decimals, std::memory_order_relaxed);
-    uint64_t bits = kNoValueBits;
-    if (request->value != nullptr) std::memcpy(&bits, request->value, sizeof bits);
-    value_low_.store(static_cast<uintptr_t>(bits), std::memory_order_relaxed);
-#if UINTPTR_MAX == 0xffffffffu
-    value_high_.store(static_cast<uint32_t>(bits >> 32), std::memory_order_relaxed);
-#endif
-    host_word_1_.store(request->host_word_1, std::memory_order_relaxed);
-    host_word_3_.store(request->host_word_3, std::memory_order_relaxed);
-    output_size_.store(request->output_size, std::memory_order_relaxed);
+    keep(request);
+  }
+  // Counts without a lock (CallCount::add): calls from several threads at
+  // once may be counted once. For the number writer, which the date and
+  // time calls on every value.
+  void record_unlocked(const kv::FormatRequest* request) {
+    count_.add();
+    keep(request);
   }
   RequestLog get() const {
     RequestLog log;
@@ -155,6 +155,19 @@ class RequestRecord {
   }
 
  private:
+  void keep(const kv::FormatRequest* request) {
+    width_.store(request->width, std::memory_order_relaxed);
+    decimals_.store(request->decimals, std::memory_order_relaxed);
+    uint64_t bits = kNoValueBits;
+    if (request->value != nullptr) std::memcpy(&bits, request->value, sizeof bits);
+    value_low_.store(static_cast<uintptr_t>(bits), std::memory_order_relaxed);
+#if UINTPTR_MAX == 0xffffffffu
+    value_high_.store(static_cast<uint32_t>(bits >> 32), std::memory_order_relaxed);
+#endif
+    host_word_1_.store(request->host_word_1, std::memory_order_relaxed);
+    host_word_3_.store(request->host_word_3, std::memory_order_relaxed);
+    output_size_.store(request->output_size, std::memory_order_relaxed);
+  }
   static constexpr uint64_t kNoValueBits = 0x7ff8000000000000ull;  // a quiet NaN
   CallCount count_;
   std::atomic<int32_t> width_{0};

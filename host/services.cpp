@@ -192,7 +192,7 @@ int32_t KV_CDECL host_format_missing(kv::FormatRequest* request) {
 int32_t KV_CDECL host_format_number(kv::FormatRequest* request) {
   Host::Impl& h = active_impl("host_format_number");
   if (request == nullptr) return -1;
-  h.number_log.record(request);
+  h.number_log.record_unlocked(request);
   if (request->width < 1 || request->output == nullptr) return 0;
   const double value =
       request->value != nullptr ? *request->value : std::numeric_limits<double>::quiet_NaN();
