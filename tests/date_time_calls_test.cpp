@@ -43,7 +43,6 @@ kvhost::Host* g_recording_host = nullptr;
 kv::HostCurrentTaskFn g_current_task;
 kv::HostFormatNumberFn g_format_number;
 kv::HostFormatMissingFn g_format_missing;
-kv::HostDoubleFn g_datetime_date, g_date_part, g_time_part, g_hour, g_minute, g_second;
 kv::HostDateToYmdFn g_date_to_ymd;
 
 std::string bits_of(double v) {
@@ -102,29 +101,22 @@ int32_t KV_CDECL record_format_missing(kv::FormatRequest* r) {
   note("format_missing" + request_text(r));
   return g_format_missing(r);
 }
-double KV_CDECL record_datetime_date(double v) {
-  note(double_call("datetime_date", v));
-  return g_datetime_date(v);
-}
-double KV_CDECL record_date_part(double v) {
-  note(double_call("date_part", v));
-  return g_date_part(v);
-}
-double KV_CDECL record_time_part(double v) {
-  note(double_call("time_part", v));
-  return g_time_part(v);
-}
-double KV_CDECL record_hour(double v) {
-  note(double_call("hour", v));
-  return g_hour(v);
-}
-double KV_CDECL record_minute(double v) {
-  note(double_call("minute", v));
-  return g_minute(v);
-}
-double KV_CDECL record_second(double v) {
-  note(double_call("second", v));
-  return g_second(v);
+// The services that take and answer one double, each recorded under its
+// name in front of the host's own entry.
+struct DoubleService {
+  const char* name;
+  kv::HostDoubleFn original;
+};
+enum DoubleServiceIndex { kDatetimeDate, kDatePart, kTimePart, kHour, kMinute, kSecond };
+DoubleService g_double_services[] = {
+    {"datetime_date", nullptr}, {"date_part", nullptr}, {"time_part", nullptr},
+    {"hour", nullptr},          {"minute", nullptr},    {"second", nullptr},
+};
+template <int kIndex>
+double KV_CDECL record_double(double v) {
+  const DoubleService& service = g_double_services[kIndex];
+  note(double_call(service.name, v));
+  return service.original(v);
 }
 int32_t KV_CDECL record_date_to_ymd(double* y, double* m, double* d, double v) {
   note(double_call("date_to_ymd", v));
@@ -139,17 +131,22 @@ void wrap(kvhost::Host& host, kv::ServiceNumber number, Fn* original, Fn recorde
   slot = reinterpret_cast<kv::ServiceEntry>(recorder);
 }
 
+template <int kIndex>
+void wrap_double(kvhost::Host& host, kv::ServiceNumber number) {
+  wrap(host, number, &g_double_services[kIndex].original, &record_double<kIndex>);
+}
+
 void record_services(kvhost::Host& host) {
   g_recording_host = &host;
   wrap(host, kv::kHostCurrentTask, &g_current_task, &record_current_task);
   wrap(host, kv::kHostFormatNumber, &g_format_number, &record_format_number);
   wrap(host, kv::kHostFormatMissing, &g_format_missing, &record_format_missing);
-  wrap(host, kv::kHostDatetimeDate, &g_datetime_date, &record_datetime_date);
-  wrap(host, kv::kHostDatePart, &g_date_part, &record_date_part);
-  wrap(host, kv::kHostTimePart, &g_time_part, &record_time_part);
-  wrap(host, kv::kHostHour, &g_hour, &record_hour);
-  wrap(host, kv::kHostMinute, &g_minute, &record_minute);
-  wrap(host, kv::kHostSecond, &g_second, &record_second);
+  wrap_double<kDatetimeDate>(host, kv::kHostDatetimeDate);
+  wrap_double<kDatePart>(host, kv::kHostDatePart);
+  wrap_double<kTimePart>(host, kv::kHostTimePart);
+  wrap_double<kHour>(host, kv::kHostHour);
+  wrap_double<kMinute>(host, kv::kHostMinute);
+  wrap_double<kSecond>(host, kv::kHostSecond);
   wrap(host, kv::kHostDateToYmd, &g_date_to_ymd, &record_date_to_ymd);
 }
 
