@@ -389,12 +389,6 @@ __attribute__((target("fpmath=387"))) double KV_CDECL host_date_part_words(uint3
   return word_entry<&host_date_part>(low, high);
 }
 
-// The split of the same day counts: the floor is the magnitude, or for a
-// negative value its negation less one when there is a fraction, in
-// branch-free integer steps, and the quick path's day of the span is its
-// offset from the span's first day (a floor below kFourYearFirstDay wraps
-// to a large offset, as four_year_offset's does). Every other value, and
-// every day the quick path does not take, goes to host_date_to_ymd.
 // The rest of the split from the two words: a function of its own, so that
 // the quick path above it sets up no stack frame of its own (the words'
 // SSE register spills would realign the stack on every call).
@@ -403,6 +397,13 @@ __attribute__((noinline)) int32_t date_to_ymd_of_words(double* year, double* mon
   return host_date_to_ymd(year, month, day, from_words(low, high));
 }
 
+// The split of the day counts whole_of_words reads: the floor is the
+// magnitude, or for a negative value its negation less one when there is a
+// fraction, in branch-free integer steps, and the quick path's day of the
+// span is its offset from the span's first day (a floor below
+// kFourYearFirstDay wraps to a large offset, as four_year_offset's does).
+// Every other value, and every day the quick path does not take, goes
+// through date_to_ymd_of_words to host_date_to_ymd.
 int32_t KV_CDECL host_date_to_ymd_words(double* year, double* month, double* day, uint32_t low,
                                         uint32_t high) {
   WordsWhole w;

@@ -83,6 +83,7 @@ KV_ALWAYS_INLINE bool frame_open(FormatRequest* request, unsigned options,
   const double value = *request->value;
   double day_count = value;
   if (options & kBuiltInRange) {
+    // In range and not missing by construction: nothing to test.
   } else if (options & kCountsSeconds) {
     // The missing value first: it is not handed to host_datetime_date.
     if (is_missing(value)) {
